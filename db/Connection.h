@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+}
+
+namespace db {
+
+class Transaction;
+
+// User name and password sent when attaching. The embedded engine ignores them; a catalogue on a
+// Firebird server needs them.
+struct Credentials {
+    QString user;
+    QString password;
+};
+
+// The one connection to a catalogue file (dialect 3, UNICODE_FSS). Connection settings persist
+// between connections. Not copyable: transactions and statements keep a reference to it.
+class Connection final {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    void setDatabaseName(const QString &path) { m_databaseName = path; }
+    const QString &databaseName() const { return m_databaseName; }
+    void setCredentials(const Credentials &c) { m_credentials = c; }
+    const Credentials &credentials() const { return m_credentials; }
+
+    bool isConnected() const { return m_attachment != nullptr; }
+    void connect();
+    // Creates the file (page size 4096, UNICODE_FSS, dialect 3) and stays connected to it.
+    void createDatabase();
+    // Rolls back whatever is still active, then detaches. Never throws.
+    void disconnect() noexcept;
+
+    Firebird::IAttachment *attachment() const { return m_attachment; }
+
+private:
+    friend class Transaction;
+    void attach(Transaction *t) { m_transactions.push_back(t); }
+    void detach(Transaction *t);
+
+    QString m_databaseName;
+    Credentials m_credentials;
+    Firebird::IAttachment *m_attachment = nullptr;
+    std::vector<Transaction *> m_transactions;
+};
+
+} // namespace db

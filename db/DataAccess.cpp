@@ -1,0 +1,170 @@
+#include "DataAccess.h"
+
+#include "CatalogueSession.h"
+#include "DbError.h"
+#include "SqlText.h"
+#include "UserLocale.h"
+
+namespace db {
+
+const char *const RecordValueColumns[25] = {
+    "name",     "age",    "strength", "volume",     "price",    "rating", "dateadded",
+    "datetasted", "distilled", "bottled", "nose",   "taste",    "finish", "comment",
+    "url",      "location", "distillery", "cat",    "type",     "group",  "bottler",
+    "color",    "bookmark", "wish",   "img"};
+
+qint32 NextId(CatalogueSession &s, const QString &keyColumn)
+{
+    s.MainQuery.setSql(QStringLiteral("SELECT gen_id(gen_%1, 1) from rdb$database").arg(keyColumn));
+    s.MainQuery.open();
+    const qint32 id = qint32(s.MainQuery.asInteger(0));
+    s.MainQuery.close();
+    return id;
+}
+
+LookupResult GetLookupId(CatalogueSession &s, const QString &value, const QString &table,
+                         const QString &keyColumn)
+{
+    const QString q = QuoteValue(value);
+    s.MainQuery.setSql(QStringLiteral(R"(SELECT "%1" FROM %2 WHERE "value" = '%3')")
+                           .arg(keyColumn, table, q));
+    s.MainQuery.open();
+    if (!s.MainQuery.eof()) {
+        const qint32 id = qint32(s.MainQuery.asInteger(0));
+        s.MainQuery.close();
+        return {id, true};
+    }
+    s.MainQuery.close();
+    const qint32 id = NextId(s, keyColumn);
+    const QString columns = QStringLiteral(R"("%1", "%2")").arg(keyColumn, QStringLiteral("value"));
+    const QString values = QLatin1Char('\'') + QString::number(id) + QLatin1String("', ") +
+                           QLatin1Char('\'') + q + QLatin1Char('\'');
+    s.MainQuery.setSql(QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)").arg(table, columns, values));
+    s.MainQuery.execute();
+    return {id, false};
+}
+
+LookupResult GetLookupId(CatalogueSession &s, const QString &value, LookupKind kind)
+{
+    const auto &k = lookupInfo(kind);
+    return GetLookupId(s, value, QLatin1String(k.table), QLatin1String(k.keyColumn));
+}
+
+void LoadLookupList(CatalogueSession &s, LookupList &list, const QString &table,
+                    const QString &keyColumn)
+{
+    list.clear();
+    if (!s.CatalogueDb.isConnected())
+        return;
+    s.MainQuery.setSql(QStringLiteral(R"(SELECT * FROM %1 ORDER BY "value")").arg(table));
+    s.MainQuery.open();
+    const int valueColumn = s.MainQuery.columnIndex(QStringLiteral("value"));
+    const int keyIndex = s.MainQuery.columnIndex(keyColumn);
+    for (; !s.MainQuery.eof(); s.MainQuery.next())
+        list.push_back({s.MainQuery.asString(valueColumn), qint32(s.MainQuery.asInteger(keyIndex))});
+    s.MainQuery.close();
+}
+
+void LoadLookupList(CatalogueSession &s, LookupList &list, LookupKind kind)
+{
+    const auto &k = lookupInfo(kind);
+    LoadLookupList(s, list, QLatin1String(k.table), QLatin1String(k.keyColumn));
+}
+
+void DeleteLookupValue(CatalogueSession &s, qint32 id, const QString &table, const QString &keyColumn)
+{
+    if (!s.CatalogueDb.isConnected())
+        return;
+    s.MainQuery.setSql(QStringLiteral(R"(DELETE FROM %1 WHERE "%2" = %3)").arg(table, keyColumn).arg(id));
+    s.MainQuery.execute();
+}
+
+void RenameLookupValue(CatalogueSession &s, LookupKind kind, qint32 id, const QString &newValue)
+{
+    if (!s.CatalogueDb.isConnected())
+        return;
+    s.MainQuery.setSql(QStringLiteral("EXECUTE PROCEDURE %1(%2, '%3');")
+                           .arg(QLatin1String(lookupInfo(kind).renameProcedure), QString::number(id),
+                                QuoteValue(newValue)));
+    s.MainQuery.execute();
+}
+
+qint32 StorePicture(CatalogueSession &s, const QByteArray &data, bool transparent, qint32 imageId)
+{
+    qint32 result = imageId;
+    QString sql;
+    if (imageId > 0) {
+        const QString assignments = QStringLiteral(R"("transparent" = %1, "imgdata" = %2)")
+                                        .arg(BoolToSql(transparent), QStringLiteral(":IMGDATA"));
+        sql = QStringLiteral(R"(UPDATE images SET %1 WHERE "imgid" = %2)").arg(assignments).arg(imageId);
+    } else {
+        result = NextId(s, QStringLiteral("imgid"));
+        const QString columns = QStringLiteral(R"("imgid", "transparent", "imgdata")");
+        const QString values = QStringLiteral("%1, %2, %3")
+                                   .arg(QString::number(result), BoolToSql(transparent),
+                                        QStringLiteral(":IMGDATA"));
+        sql = QStringLiteral("INSERT INTO images (%1) VALUES(%2)").arg(columns, values);
+    }
+    s.MainQuery.setSql(sql);
+    s.MainQuery.setParam(QStringLiteral("IMGDATA"), data);
+    s.MainQuery.execute();
+    return result;
+}
+
+void DeletePicture(CatalogueSession &s, qint32 imageId)
+{
+    s.MainQuery.setSql(QStringLiteral(R"(DELETE FROM images WHERE "imgid" = %1)").arg(imageId));
+    s.MainQuery.execute();
+}
+
+QByteArray LoadPicture(CatalogueSession &s, qint32 imageId)
+{
+    s.MainQuery.setSql(QStringLiteral(R"(SELECT "imgdata" FROM images WHERE "imgid" = %1)").arg(imageId));
+    s.MainQuery.open();
+    QByteArray data;
+    if (!s.MainQuery.eof())
+        data = s.MainQuery.asBytes(0);
+    s.MainQuery.close();
+    return data;
+}
+
+qint32 FindOrCreateRecord(CatalogueSession &s, const QString &name, const QString &age,
+                          const QString &strength, RecordValues &values)
+{
+    const QString q = QuoteValue(name);
+    QString condition = QStringLiteral(R"("name" = '%1')").arg(q);
+    if (!age.isEmpty()) {
+        qint32 a = 0;
+        if (!ReadInt32(age.trimmed(), a))
+            throw DbError(QStringLiteral("The age \"%1\" is not a whole number").arg(age));
+        condition += QStringLiteral(R"(AND (("age" = %1) OR ("age" = 0)))").arg(a);
+    }
+    if (!strength.isEmpty()) {
+        double v = 0;
+        if (!ReadUserFloat(strength, v))
+            throw DbError(QStringLiteral("The strength \"%1\" is not a number").arg(strength));
+        condition += QStringLiteral(R"(AND (("strength" = %1) OR ("strength" = 0)))").arg(formatShortest(v));
+    }
+    QString select = QStringLiteral(R"(SELECT "wid")");
+    for (const char *c : RecordValueColumns)
+        select += QStringLiteral(R"(, "%1")").arg(QLatin1String(c));
+    s.MainQuery.setSql(select + QStringLiteral(" FROM whisky WHERE %1").arg(condition));
+    s.MainQuery.open();
+    qint32 id = -1;
+    if (!s.MainQuery.eof()) {
+        id = qint32(s.MainQuery.asInteger(0));
+        for (int i = 0; i < 25; ++i)
+            values[size_t(i)] = s.MainQuery.asString(i + 1);
+    }
+    s.MainQuery.close();
+    if (id <= 0) {
+        id = NextId(s, QStringLiteral("wid"));
+        s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(%1, '%2'))")
+                               .arg(QString::number(id), q));
+        s.MainQuery.execute();
+        values.fill(QString());
+    }
+    return id;
+}
+
+} // namespace db

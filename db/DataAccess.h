@@ -1,0 +1,56 @@
+#pragma once
+
+#include "LookupKind.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+namespace db {
+
+struct CatalogueSession;
+
+// A lookup list in memory: values in order, each with the key of its row.
+struct LookupEntry {
+    QString value;
+    qint32 id = 0;
+};
+using LookupList = std::vector<LookupEntry>;
+
+struct LookupResult {
+    qint32 id = 0;
+    bool found = false;
+};
+
+// Every operation goes through MainQuery in MainTransaction and leaves MainQuery closed; none of
+// them starts, commits or rolls back on its own.
+LookupResult GetLookupId(CatalogueSession &s, const QString &value, const QString &table,
+                         const QString &keyColumn);
+LookupResult GetLookupId(CatalogueSession &s, const QString &value, LookupKind kind);
+void LoadLookupList(CatalogueSession &s, LookupList &list, const QString &table,
+                    const QString &keyColumn);
+void LoadLookupList(CatalogueSession &s, LookupList &list, LookupKind kind);
+void DeleteLookupValue(CatalogueSession &s, qint32 id, const QString &table,
+                       const QString &keyColumn);
+void RenameLookupValue(CatalogueSession &s, LookupKind kind, qint32 id, const QString &newValue);
+
+qint32 StorePicture(CatalogueSession &s, const QByteArray &data, bool transparent, qint32 imageId);
+void DeletePicture(CatalogueSession &s, qint32 imageId);
+QByteArray LoadPicture(CatalogueSession &s, qint32 imageId);
+
+// The 25 values in the order name, age, strength, volume, price, rating, dateadded, datetasted,
+// distilled, bottled, nose, taste, finish, comment, url, location, distillery, cat, type, group,
+// bottler, color, bookmark, wish, img.
+using RecordValues = std::array<QString, 25>;
+extern const char *const RecordValueColumns[25];
+
+// Age and strength, when given, must be numbers (DbError otherwise): they are never put into SQL
+// as they were typed.
+qint32 FindOrCreateRecord(CatalogueSession &s, const QString &name, const QString &age,
+                          const QString &strength, RecordValues &values);
+
+qint32 NextId(CatalogueSession &s, const QString &keyColumn);
+
+} // namespace db

@@ -1,0 +1,69 @@
+#include "Engine.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cstdlib>
+#include <ibase.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace db::engine {
+
+namespace {
+
+// The engine keeps its lock files in /tmp/firebird by default, which only root may use. Give every
+// user a private folder instead, unless the caller has chosen one.
+void prepareLockFolder()
+{
+    if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
+        return;
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (base.isEmpty() || !QDir(base).exists())
+        base = QDir::tempPath();
+    const QString folder =
+        QDir(base).filePath(QStringLiteral("drammery-firebird-%1").arg(::getuid()));
+    const QByteArray path = QFile::encodeName(folder);
+    ::mkdir(path.constData(), 0700);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
+        qputenv("FIREBIRD_LOCK", path);
+}
+
+} // namespace
+
+Firebird::IMaster *master()
+{
+    static std::once_flag once;
+    std::call_once(once, prepareLockFolder);
+    static Firebird::IMaster *m = Firebird::fb_get_master_interface();
+    return m;
+}
+
+Firebird::IUtil *util() { return master()->getUtilInterface(); }
+
+DbError toError(Firebird::IStatus *status)
+{
+    char buffer[2048];
+    util()->formatStatus(buffer, sizeof buffer, status);
+    char state[FB_SQLSTATE_SIZE] = {};
+    fb_sqlstate(state, status->getErrors());
+    return DbError(QString::fromUtf8(buffer).trimmed(), QString::fromLatin1(state));
+}
+
+DbError toError(const Firebird::FbException &e) { return toError(e.getStatus()); }
+
+void shutdown()
+{
+    Firebird::IProvider *provider = master()->getDispatcher();
+    Status status;
+    try {
+        provider->shutdown(status.get(), 0, fb_shutrsn_app_stopped);
+    } catch (const Firebird::FbException &) {
+    }
+    provider->release();
+}
+
+} // namespace db::engine

@@ -1,0 +1,577 @@
+#include "Query.h"
+
+#include "Connection.h"
+#include "Engine.h"
+#include "Transaction.h"
+#include "UserLocale.h"
+
+#include <cmath>
+#include <cstring>
+#include <ibase.h>
+
+using namespace Firebird;
+
+namespace db {
+
+namespace {
+
+constexpr unsigned CharSetOctets = 1;
+constexpr unsigned CharSetUnicodeFss = 3;
+constexpr unsigned BlobSegment = 32768;
+
+bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+
+// Turns ":NAME" and "?" outside literals and quoted names into "?" and records their names.
+QString splitPlaceholders(const QString &sql, std::vector<QString> &names)
+{
+    QString out;
+    out.reserve(sql.size());
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            out += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            out += c;
+        } else if (c == u'?') {
+            names.emplace_back();
+            out += c;
+        } else if (c == u':' && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == u'_')) {
+            qsizetype j = i + 1;
+            while (j < sql.size() && isIdentChar(sql[j]))
+                ++j;
+            names.push_back(sql.mid(i + 1, j - i - 1).toUpper());
+            out += u'?';
+            i = j - 1;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+double scaled(qint64 v, int scale)
+{
+    if (scale >= 0)
+        return double(v) * std::pow(10.0, scale);
+    return double(v) / std::pow(10.0, -scale);
+}
+
+} // namespace
+
+Query::Query(Transaction &transaction) : m_transaction(transaction) { m_transaction.attach(this); }
+
+Query::~Query()
+{
+    release();
+    m_transaction.detach(this);
+}
+
+void Query::setSql(const QString &sql)
+{
+    release();
+    m_sql = sql;
+    m_placeholders.clear();
+    m_preparedSql = splitPlaceholders(sql, m_placeholders).toUtf8();
+    m_params.assign(m_placeholders.size(), QVariant());
+}
+
+void Query::setParam(const QString &name, const QVariant &value)
+{
+    const QString key = name.startsWith(u':') ? name.mid(1).toUpper() : name.toUpper();
+    bool found = false;
+    for (size_t i = 0; i < m_placeholders.size(); ++i) {
+        if (m_placeholders[i] == key) {
+            m_params[i] = value;
+            found = true;
+        }
+    }
+    if (!found)
+        throw DbError(QStringLiteral("Parameter %1 not found").arg(name));
+}
+
+void Query::setParam(int position, const QVariant &value)
+{
+    if (position < 0 || size_t(position) >= m_params.size())
+        throw DbError(QStringLiteral("Parameter %1 out of range").arg(position));
+    m_params[size_t(position)] = value;
+}
+
+void Query::clearParams() { m_params.assign(m_placeholders.size(), QVariant()); }
+
+void Query::fail(const DbError &error)
+{
+    close();
+    m_transaction.rollbackQuietly();
+    throw error;
+}
+
+void Query::prepare()
+{
+    if (m_statement)
+        return;
+    engine::Status status;
+    m_statement = m_transaction.connection().attachment()->prepare(
+        status.get(), m_transaction.handle(), 0, m_preparedSql.constData(), 3,
+        IStatement::PREPARE_PREFETCH_METADATA);
+}
+
+namespace {
+
+// The input message: the statement's own metadata with each bound value's type put in, so the
+// engine converts (a date given as text is read by the engine's own literal rules).
+struct InputMessage {
+    IMessageMetadata *meta = nullptr;
+    std::vector<unsigned char> buffer;
+    ~InputMessage()
+    {
+        if (meta)
+            meta->release();
+    }
+};
+
+void buildInput(engine::Status &status, IAttachment *att, ITransaction *tra, IStatement *stmt,
+                const std::vector<QVariant> &params, InputMessage &msg)
+{
+    IMessageMetadata *declared = stmt->getInputMetadata(status.get());
+    const unsigned count = declared->getCount(status.get());
+    if (count == 0) {
+        declared->release();
+        return;
+    }
+    if (count != params.size()) {
+        declared->release();
+        throw DbError(QStringLiteral("The statement has %1 parameters, %2 were named")
+                          .arg(count)
+                          .arg(params.size()));
+    }
+    std::vector<QByteArray> texts(count);
+    IMetadataBuilder *builder = declared->getBuilder(status.get());
+    for (unsigned i = 0; i < count; ++i) {
+        const QVariant &v = params[i];
+        const bool isBlob = declared->getType(status.get(), i) == SQL_BLOB;
+        if (v.isNull() || isBlob)
+            continue;
+        switch (v.typeId()) {
+        case QMetaType::QByteArray:
+        case QMetaType::QString:
+            texts[i] = v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray();
+            builder->setType(status.get(), i, SQL_VARYING);
+            builder->setLength(status.get(), i, std::max<unsigned>(1, unsigned(texts[i].size())));
+            builder->setCharSet(status.get(), i,
+                                v.typeId() == QMetaType::QString ? CharSetUnicodeFss : CharSetOctets);
+            builder->setScale(status.get(), i, 0);
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            builder->setType(status.get(), i, SQL_DOUBLE);
+            builder->setLength(status.get(), i, sizeof(double));
+            builder->setScale(status.get(), i, 0);
+            break;
+        case QMetaType::QDate:
+            builder->setType(status.get(), i, SQL_TYPE_DATE);
+            builder->setLength(status.get(), i, sizeof(ISC_DATE));
+            break;
+        case QMetaType::Bool:
+            builder->setType(status.get(), i, SQL_SHORT);
+            builder->setLength(status.get(), i, sizeof(ISC_SHORT));
+            builder->setScale(status.get(), i, 0);
+            break;
+        default:
+            builder->setType(status.get(), i, SQL_INT64);
+            builder->setLength(status.get(), i, sizeof(ISC_INT64));
+            builder->setScale(status.get(), i, 0);
+            break;
+        }
+    }
+    declared->release();
+    msg.meta = builder->getMetadata(status.get());
+    builder->release();
+    msg.buffer.assign(msg.meta->getMessageLength(status.get()), 0);
+    unsigned char *buf = msg.buffer.data();
+    for (unsigned i = 0; i < count; ++i) {
+        const QVariant &v = params[i];
+        auto *nullFlag = reinterpret_cast<short *>(buf + msg.meta->getNullOffset(status.get(), i));
+        unsigned char *p = buf + msg.meta->getOffset(status.get(), i);
+        if (v.isNull()) {
+            *nullFlag = -1;
+            continue;
+        }
+        *nullFlag = 0;
+        const unsigned type = msg.meta->getType(status.get(), i);
+        switch (type) {
+        case SQL_BLOB: {
+            const QByteArray data =
+                v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray();
+            ISC_QUAD id{};
+            IBlob *blob = att->createBlob(status.get(), tra, &id, 0, nullptr);
+            try {
+                for (qsizetype at = 0; at < data.size(); at += BlobSegment) {
+                    const unsigned n = unsigned(std::min<qsizetype>(BlobSegment, data.size() - at));
+                    blob->putSegment(status.get(), n, data.constData() + at);
+                }
+                blob->close(status.get());
+            } catch (...) {
+                engine::Status quiet;
+                try {
+                    blob->cancel(quiet.get());
+                } catch (const FbException &) {
+                    blob->release();
+                }
+                throw;
+            }
+            std::memcpy(p, &id, sizeof id);
+            break;
+        }
+        case SQL_VARYING: {
+            const QByteArray &t = texts[i];
+            const unsigned short len = static_cast<unsigned short>(t.size());
+            std::memcpy(p, &len, sizeof len);
+            std::memcpy(p + sizeof len, t.constData(), size_t(t.size()));
+            break;
+        }
+        case SQL_DOUBLE: {
+            const double d = v.toDouble();
+            std::memcpy(p, &d, sizeof d);
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            const QDate date = v.toDate();
+            const ISC_DATE d =
+                engine::util()->encodeDate(unsigned(date.year()), unsigned(date.month()),
+                                           unsigned(date.day()));
+            std::memcpy(p, &d, sizeof d);
+            break;
+        }
+        case SQL_SHORT: {
+            const ISC_SHORT s = v.toBool() ? -1 : 0;
+            std::memcpy(p, &s, sizeof s);
+            break;
+        }
+        default: {
+            const ISC_INT64 n = v.toLongLong();
+            std::memcpy(p, &n, sizeof n);
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+void Query::execute()
+{
+    close();
+    m_transaction.start();
+    engine::Status status;
+    try {
+        prepare();
+        InputMessage in;
+        buildInput(status, m_transaction.connection().attachment(), m_transaction.handle(),
+                   m_statement, m_params, in);
+        m_statement->execute(status.get(), m_transaction.handle(), in.meta,
+                             in.buffer.empty() ? nullptr : in.buffer.data(), nullptr, nullptr);
+    } catch (const FbException &e) {
+        fail(engine::toError(e));
+    } catch (const DbError &e) {
+        fail(e);
+    }
+}
+
+void Query::open()
+{
+    close();
+    m_transaction.start();
+    engine::Status status;
+    try {
+        prepare();
+        InputMessage in;
+        buildInput(status, m_transaction.connection().attachment(), m_transaction.handle(),
+                   m_statement, m_params, in);
+        m_outMeta = m_statement->getOutputMetadata(status.get());
+        const unsigned count = m_outMeta->getCount(status.get());
+        m_columns.assign(count, Column());
+        m_names.clear();
+        for (unsigned i = 0; i < count; ++i) {
+            Column &c = m_columns[i];
+            c.type = m_outMeta->getType(status.get(), i);
+            c.offset = m_outMeta->getOffset(status.get(), i);
+            c.nullOffset = m_outMeta->getNullOffset(status.get(), i);
+            c.length = m_outMeta->getLength(status.get(), i);
+            c.scale = m_outMeta->getScale(status.get(), i);
+            c.charSet = m_outMeta->getCharSet(status.get(), i);
+            const char *alias = m_outMeta->getAlias(status.get(), i);
+            m_names << QString::fromUtf8(alias && *alias ? alias
+                                                         : m_outMeta->getField(status.get(), i));
+        }
+        m_outBuffer.assign(m_outMeta->getMessageLength(status.get()), 0);
+        m_cursor = m_statement->openCursor(status.get(), m_transaction.handle(), in.meta,
+                                           in.buffer.empty() ? nullptr : in.buffer.data(),
+                                           m_outMeta, 0);
+        fetch();
+    } catch (const FbException &e) {
+        fail(engine::toError(e));
+    } catch (const DbError &e) {
+        fail(e);
+    }
+}
+
+void Query::next()
+{
+    if (!m_cursor || m_eof)
+        return;
+    try {
+        fetch();
+    } catch (const FbException &e) {
+        fail(engine::toError(e));
+    } catch (const DbError &e) {
+        fail(e);
+    }
+}
+
+void Query::fetch()
+{
+    engine::Status status;
+    if (m_cursor->fetchNext(status.get(), m_outBuffer.data()) == IStatus::RESULT_OK) {
+        m_eof = false;
+        decodeRow();
+    } else {
+        m_eof = true;
+        m_row.clear();
+    }
+}
+
+void Query::decodeRow()
+{
+    const unsigned char *buf = m_outBuffer.data();
+    m_row.assign(m_columns.size(), QVariant());
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        const Column &c = m_columns[i];
+        if (*reinterpret_cast<const short *>(buf + c.nullOffset))
+            continue;
+        const unsigned char *p = buf + c.offset;
+        QVariant &v = m_row[i];
+        switch (c.type) {
+        case SQL_VARYING: {
+            unsigned short len;
+            std::memcpy(&len, p, sizeof len);
+            const char *data = reinterpret_cast<const char *>(p + sizeof len);
+            if (c.charSet == CharSetOctets)
+                v = QByteArray(data, len);
+            else
+                v = QString::fromUtf8(data, len);
+            break;
+        }
+        case SQL_TEXT: {
+            const char *data = reinterpret_cast<const char *>(p);
+            int len = int(c.length);
+            if (c.charSet == CharSetOctets) {
+                v = QByteArray(data, len);
+            } else {
+                while (len > 0 && data[len - 1] == ' ')
+                    --len;
+                v = QString::fromUtf8(data, len);
+            }
+            break;
+        }
+        case SQL_SHORT: {
+            ISC_SHORT n;
+            std::memcpy(&n, p, sizeof n);
+            v = c.scale ? QVariant(scaled(n, c.scale)) : QVariant(qint64(n));
+            break;
+        }
+        case SQL_LONG: {
+            ISC_LONG n;
+            std::memcpy(&n, p, sizeof n);
+            v = c.scale ? QVariant(scaled(n, c.scale)) : QVariant(qint64(n));
+            break;
+        }
+        case SQL_INT64: {
+            ISC_INT64 n;
+            std::memcpy(&n, p, sizeof n);
+            v = c.scale ? QVariant(scaled(n, c.scale)) : QVariant(qint64(n));
+            break;
+        }
+        case SQL_FLOAT: {
+            float f;
+            std::memcpy(&f, p, sizeof f);
+            v = double(f);
+            break;
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double d;
+            std::memcpy(&d, p, sizeof d);
+            v = d;
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE d;
+            std::memcpy(&d, p, sizeof d);
+            unsigned y, m, day;
+            engine::util()->decodeDate(d, &y, &m, &day);
+            v = QDate(int(y), int(m), int(day));
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP ts;
+            std::memcpy(&ts, p, sizeof ts);
+            unsigned y, m, day, h, mi, s, frac;
+            engine::util()->decodeDate(ts.timestamp_date, &y, &m, &day);
+            engine::util()->decodeTime(ts.timestamp_time, &h, &mi, &s, &frac);
+            v = QDateTime(QDate(int(y), int(m), int(day)), QTime(int(h), int(mi), int(s)));
+            break;
+        }
+        case SQL_BOOLEAN:
+            v = bool(*p);
+            break;
+        case SQL_BLOB:
+            // Not fetched: a non-null placeholder; value() reads the blob when asked.
+            v = m_fetchBlobs ? QVariant(readBlob(int(i))) : QVariant(QByteArray());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+QByteArray Query::readBlob(int column) const
+{
+    const Column &c = m_columns[size_t(column)];
+    ISC_QUAD id;
+    std::memcpy(&id, m_outBuffer.data() + c.offset, sizeof id);
+    engine::Status status;
+    IBlob *blob = m_transaction.connection().attachment()->openBlob(
+        status.get(), m_transaction.handle(), &id, 0, nullptr);
+    QByteArray data;
+    char chunk[BlobSegment];
+    try {
+        for (;;) {
+            unsigned got = 0;
+            const int rc = blob->getSegment(status.get(), sizeof chunk, chunk, &got);
+            if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT)
+                data.append(chunk, got);
+            else
+                break;
+        }
+        blob->close(status.get());
+    } catch (...) {
+        blob->release();
+        throw;
+    }
+    return data;
+}
+
+void Query::close() noexcept
+{
+    m_eof = true;
+    m_row.clear();
+    if (m_cursor) {
+        engine::Status status;
+        try {
+            m_cursor->close(status.get());
+        } catch (const FbException &) {
+            m_cursor->release();
+        }
+        m_cursor = nullptr;
+    }
+    if (m_outMeta) {
+        m_outMeta->release();
+        m_outMeta = nullptr;
+    }
+}
+
+void Query::release() noexcept
+{
+    close();
+    if (m_statement) {
+        engine::Status status;
+        try {
+            m_statement->free(status.get());
+        } catch (const FbException &) {
+            m_statement->release();
+        }
+        m_statement = nullptr;
+    }
+}
+
+int Query::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int Query::indexOf(const QString &name) const
+{
+    const int i = columnIndex(name);
+    if (i < 0)
+        throw DbError(QStringLiteral("Column %1 not found").arg(name));
+    return i;
+}
+
+QVariant Query::value(int column) const
+{
+    if (column < 0 || size_t(column) >= m_row.size())
+        throw DbError(QStringLiteral("No column %1 in the current row").arg(column));
+    const QVariant &v = m_row[size_t(column)];
+    if (m_columns[size_t(column)].type == SQL_BLOB && !m_fetchBlobs && !v.isNull())
+        return QVariant(readBlob(column));
+    return v;
+}
+
+bool Query::isNull(int column) const { return value(column).isNull(); }
+
+QString Query::asString(int column) const
+{
+    const QVariant v = value(column);
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        return QString();
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    case QMetaType::Double:
+        return formatShortest(v.toDouble(), decimalSeparator());
+    case QMetaType::QDate:
+        return formatUserDate(v.toDate());
+    case QMetaType::QDateTime:
+        return formatUserDate(v.toDateTime().date()) + u' ' +
+               v.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
+    default:
+        return v.toString();
+    }
+}
+
+qint64 Query::asInteger(int column) const
+{
+    const QVariant v = value(column);
+    if (v.typeId() == QMetaType::Double)
+        return qint64(std::llround(v.toDouble()));
+    return v.toLongLong();
+}
+
+double Query::asDouble(int column) const { return value(column).toDouble(); }
+
+QDate Query::asDate(int column) const
+{
+    const QVariant v = value(column);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return v.toDate();
+}
+
+QByteArray Query::asBytes(int column) const
+{
+    const QVariant v = value(column);
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().toUtf8();
+    return v.toByteArray();
+}
+
+} // namespace db

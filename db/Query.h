@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "DbError.h"
+#include <vector>
+
+namespace Firebird {
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+} // namespace Firebird
+
+namespace db {
+
+class Transaction;
+
+// One SQL statement object in one transaction: set the text, then execute it or open a cursor on
+// its first row, read the row's columns, step with next() until eof(), close. Executing while the
+// transaction is inactive starts it; a failing statement rolls the transaction back and throws
+// DbError with the engine's message. Named parameters (":IMGDATA") and "?" are bound with
+// setParam(); a QByteArray or QString bound to a blob parameter is written as a blob.
+class Query final {
+public:
+    explicit Query(Transaction &transaction);
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    Transaction &transaction() const { return m_transaction; }
+
+    void setSql(const QString &sql);
+    const QString &sql() const { return m_sql; }
+    // Blob columns are read with each row (the default); off, they are read when asked for.
+    void setFetchBlobs(bool on) { m_fetchBlobs = on; }
+
+    void setParam(const QString &name, const QVariant &value);
+    void setParam(int position, const QVariant &value);
+    void clearParams();
+
+    void execute();
+    void open();
+    bool isOpen() const { return m_cursor != nullptr; }
+    bool eof() const { return m_eof; }
+    void next();
+    // Closes the cursor; the transaction stays open. Never throws.
+    void close() noexcept;
+    // Frees the prepared statement too (before the connection goes away).
+    void release() noexcept;
+
+    int columnCount() const { return int(m_names.size()); }
+    QString columnName(int column) const { return m_names.value(column); }
+    int columnIndex(const QString &name) const; // -1 when absent; names compare without case
+
+    bool isNull(int column) const;
+    QString asString(int column) const;
+    qint64 asInteger(int column) const;
+    double asDouble(int column) const;
+    QDate asDate(int column) const;
+    QByteArray asBytes(int column) const;
+    QVariant value(int column) const;
+
+    bool isNull(const QString &name) const { return isNull(indexOf(name)); }
+    QString asString(const QString &name) const { return asString(indexOf(name)); }
+    qint64 asInteger(const QString &name) const { return asInteger(indexOf(name)); }
+    double asDouble(const QString &name) const { return asDouble(indexOf(name)); }
+    QDate asDate(const QString &name) const { return asDate(indexOf(name)); }
+    QByteArray asBytes(const QString &name) const { return asBytes(indexOf(name)); }
+
+private:
+    struct Column {
+        unsigned type = 0;
+        unsigned offset = 0;
+        unsigned nullOffset = 0;
+        unsigned length = 0;
+        int scale = 0;
+        unsigned charSet = 0;
+    };
+
+    int indexOf(const QString &name) const; // throws DbError when absent
+    void prepare();
+    void fetch();
+    void decodeRow();
+    [[noreturn]] void fail(const DbError &error);
+    QByteArray readBlob(int column) const;
+
+    Transaction &m_transaction;
+    QString m_sql;
+    QByteArray m_preparedSql;            // the text sent, with "?" for every parameter
+    std::vector<QString> m_placeholders; // parameter name per "?" (empty for a bare "?")
+    std::vector<QVariant> m_params;
+    bool m_fetchBlobs = true;
+
+    Firebird::IStatement *m_statement = nullptr;
+    Firebird::IResultSet *m_cursor = nullptr;
+    Firebird::IMessageMetadata *m_outMeta = nullptr;
+    std::vector<Column> m_columns;
+    QStringList m_names;
+    std::vector<unsigned char> m_outBuffer;
+    std::vector<QVariant> m_row;
+    bool m_eof = true;
+};
+
+} // namespace db

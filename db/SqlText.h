@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+
+// Turning typed text into SQL literals. Numbers always use "." whatever the user's notation.
+QString BoolToSql(bool flag);
+bool IsEmptyValue(const QString &text);
+QString IntToSql(const QString &text);
+QString FloatToSql(const QString &text, const QString &fallback);
+// A stored volume of 0 or below breaks every read of the computed columns; writers store 0.7.
+QString VolumeToSql(const QString &text);
+QString QuoteValue(const QString &text);
+QString QuoteText(const QString &text);
+void NormalizeLineBreaks(QString &text);
+
+// Strict readers for values that must not reach SQL unless they are numbers.
+bool ReadInt32(const QString &text, qint32 &value);
+bool ReadUserFloat(const QString &text, double &value);
+
+constexpr int LookupValueLength = 125;
+
+} // namespace db
