@@ -1,0 +1,1 @@
+// Keeps the library buildable until the folder has its own sources.
