@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// The data of one tree node: a record node (one catalogue record) or a group node (one value of
+// the group field with its record count). A node whose groupField is negative is a record node;
+// every part of the view tells the kinds apart this way.
+struct CatalogueNodeData {
+    qint32 wid = -1;
+    QString name;
+    QString distillery;
+    QString category;
+    QString type;
+    QString group;
+    QString bottler;
+    QString color;
+    QString location;
+    QString nose;
+    QString taste;
+    QString finish;
+    QString comment;
+    QString url;
+    qint32 img = 0; // picture id, 0 when none
+    qint16 age = 0;
+    qint16 rating = 0;
+    qint16 bfyb = 0; // 0 unless rating, price and strength are all above 0
+    double strength = 0;
+    double price = 0;
+    double volume = 0;
+    double ppl = 0; // 0 unless price and volume are above 0
+    QDate dateadded;  // null when not given
+    QDate datetasted; // null when not given
+    qint16 distilled = 0; // a year, 0 when not given
+    qint16 bottled = 0;   // a year, 0 when not given
+    bool bookmark = false;
+    bool wish = false;
+    QString groupText;   // group node: its label ("Undefined" for no value)
+    qint32 groupId = -1; // group node: lookup id; -2 no lookup row, -4 lookup row without value
+    qint32 groupField = -1; // group node: the field grouped by (15..21); -1 on record nodes
+    qint32 vcount = 0;      // group node: records in the group
+
+    bool isRecord() const { return groupField < 0; }
+    bool isGroup() const { return groupField >= 0; }
+};
+
+constexpr int DefaultRowHeight = 32;
+constexpr int UndefinedGroupNoRow = -2;
+constexpr int UndefinedGroupNoValue = -4;
+
+// One node of the catalogue tree. It owns its data and its children; a group node's children are
+// loaded when the group is first expanded.
+struct CatalogueNode {
+    CatalogueNodeData data;
+    CatalogueNode *parent = nullptr;
+    int row = 0; // position among its parent's children
+    std::vector<std::unique_ptr<CatalogueNode>> children;
+    bool childrenLoaded = false;
+    // Row height in pixels; 0 until first measured. heightExact is cleared when the tree's width
+    // changes, so the last height serves as an estimate until the row is measured again.
+    int height = 0;
+    bool heightExact = false;
+};

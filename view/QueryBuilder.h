@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ViewChoices.h"
+
+#include <QString>
+
+// The catalogue statements, composed from the view choices:
+//  - groupSelector < 0: the record list (search, filters and sort; also used by the exports);
+//  - groupSelector >= 0, withinGroup false: one row per value of choices.GroupField (vid, val,
+//    vcount), ordered by value;
+//  - groupSelector >= 0, withinGroup true: the records of the group with lookup id groupId
+//    (a negative id: the records without a lookup row).
+// Pure text: the find text reaches the statement only as a quoted literal (text fields) or as a
+// whole number (other fields). Out-of-range choices are treated as their defaults.
+QString BuildCatalogueQuery(const ViewChoices &choices, int groupSelector, bool withinGroup,
+                            int groupId);
+
+// The parts the statement is made of, for callers that show or test them.
+QString CatalogueSearchCondition(const ViewChoices &choices);
+QString CatalogueCondition(const ViewChoices &choices); // search and filters joined by " AND "
+QString CatalogueOrder(const ViewChoices &choices);

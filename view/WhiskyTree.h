@@ -1,0 +1,64 @@
+#pragma once
+
+#include "CatalogueModel.h"
+
+#include <QTimer>
+#include <QTreeView>
+
+#include <functional>
+
+class QItemSelectionModel;
+
+// The catalogue tree: full-row selection, several rows only among siblings of one level, a right
+// click selects the row under the mouse, no expand buttons or tree lines, records inside a group
+// indented by 20, an empty 10-pixel header strip and a 32-pixel scroll step.
+//
+// Rows have the heights the model caches. Rows on screen are measured before they are painted;
+// the rest are measured a slice at a time while the application is idle, keeping the rows on
+// screen where they are, so the scroll range settles to the true total without measuring every
+// row up front. Painting belongs to whatever delegate is set with setItemDelegate(); it should
+// leave sizeHint() to QStyledItemDelegate (which reads the cached height) or answer
+// CatalogueModel::RowHeightRole itself.
+class WhiskyTree : public QTreeView {
+    Q_OBJECT
+public:
+    static constexpr int Indent = 20;
+    static constexpr int HeaderHeight = 10;
+    static constexpr int ScrollStep = 32;
+    static constexpr QRgb SelectionColor = 0xA8CDF1;
+
+    // Height of a row in a tree whose rows are displayWidth wide; level is 1 for a record inside
+    // a group, 0 for a top-level row.
+    using RowMeasure = std::function<int(const CatalogueNodeData &node, int displayWidth, int level)>;
+
+    explicit WhiskyTree(QWidget *parent = nullptr);
+
+    void setCatalogueModel(CatalogueModel *model);
+    CatalogueModel *catalogueModel() const { return m_model; }
+
+    // Until a measure is set every row is DefaultRowHeight high.
+    void setRowMeasure(RowMeasure measure);
+    // Measures the rows on screen now (also done before every paint).
+    void settleVisibleHeights();
+    // Measures every row now; true when none was left (for callers that need the full extent).
+    void settleAllHeights();
+    bool allHeightsSettled() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    int measureLevel(const QModelIndex &parent, int first, int last);
+    bool measureSlice(int budgetMs);
+    void restartBackground();
+    void selectRecord(const QModelIndex &index);
+
+    CatalogueModel *m_model = nullptr;
+    RowMeasure m_measure;
+    QTimer m_background;
+    int m_measuredWidth = -1;
+    bool m_settling = false;
+};
