@@ -1,0 +1,60 @@
+#include "PictureFiles.h"
+
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMessageBox>
+
+namespace edit {
+
+QStringList PictureNameFilters()
+{
+    QStringList patterns;
+    QStringList filters;
+    for (const QByteArray &format : QImageReader::supportedImageFormats()) {
+        const QString f = QString::fromLatin1(format).toLower();
+        QString pattern = QStringLiteral("*.") + f;
+        if (f == u"jpeg")
+            pattern = QStringLiteral("*.jpg *.jpeg *.jpe");
+        else if (f == u"jpg" || f == u"tif")
+            continue; // listed with jpeg and tiff
+        else if (f == u"tiff")
+            pattern = QStringLiteral("*.tif *.tiff");
+        patterns << pattern;
+        filters << QStringLiteral("%1 (%2)").arg(f.toUpper(), pattern);
+    }
+    filters.prepend(QStringLiteral("All pictures (%1)").arg(patterns.join(u' ')));
+    filters << QStringLiteral("All files (*)");
+    return filters;
+}
+
+QString ChoosePictureFile(QWidget *parent, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    dialog.setNameFilters(PictureNameFilters());
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+QImage ReadPictureFile(const QString &path, QString &error)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        error = QStringLiteral("%1: %2").arg(path, reader.errorString());
+    return picture;
+}
+
+void ShowPictureError(QWidget *parent, const QString &message)
+{
+    QString text = message;
+    if (!text.isEmpty() && text.back() > u'.')
+        text += u'.';
+    QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), text);
+}
+
+} // namespace edit

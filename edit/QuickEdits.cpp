@@ -1,0 +1,82 @@
+#include "QuickEdits.h"
+
+#include "RecordHost.h"
+
+#include "CatalogueNode.h"
+
+#include "CatalogueSession.h"
+#include "DbError.h"
+#include "SqlText.h"
+#include "UserLocale.h"
+
+#include <QInputDialog>
+
+namespace edit {
+
+void TasteDateActExecute(RecordHost &host)
+{
+    const CatalogueNodeData *node = host.focusedNode();
+    if (!node || !node->isRecord())
+        return;
+    const qint32 wid = node->wid;
+    const QDate stored = node->datetasted;
+    const QString current = db::formatUserDate(stored);
+    bool ok = false;
+    QString answer = QInputDialog::getText(host.dialogParent(), QStringLiteral("Change date tasted"),
+                                           QStringLiteral("New date:"), QLineEdit::Normal, current, &ok);
+    if (!ok)
+        answer = current;
+    // A record without a date has no text that means "unchanged": even an empty answer is sent.
+    if (stored.isValid() && answer == current)
+        return;
+
+    auto &s = host.session();
+    try {
+        s.MainTransaction.start();
+        // The text goes to the engine as a parameter, read by its own date-literal rules.
+        if (!answer.isEmpty()) {
+            s.MainQuery.setSql(QStringLiteral(R"(UPDATE WHISKY SET "datetasted" = ? WHERE "wid" = %1)").arg(wid));
+            s.MainQuery.setParam(0, answer);
+        } else {
+            s.MainQuery.setSql(QStringLiteral(R"(UPDATE WHISKY SET "datetasted" = NULL WHERE "wid" = %1)").arg(wid));
+        }
+        s.MainQuery.execute();
+        s.MainTransaction.commit();
+    } catch (const db::DbError &) {
+        s.MainTransaction.rollbackQuietly();
+        return;
+    }
+    const QDate date = answer.isEmpty() ? QDate() : db::parseUserDate(answer);
+    if (answer.isEmpty() || date.isValid()) // else the next refresh shows what the engine stored
+        host.changeRecord(wid, [date](CatalogueNodeData &d) { d.datetasted = date; });
+}
+
+void WishActExecute(RecordHost &host)
+{
+    const std::vector<const CatalogueNodeData *> selected = host.selectedNodes();
+    if (selected.empty())
+        return;
+    const CatalogueNodeData *focused = host.focusedNode();
+    auto &s = host.session();
+    for (const CatalogueNodeData *node : selected) {
+        if (!node->isRecord())
+            continue;
+        const bool wish = !node->wish;
+        const qint32 wid = node->wid;
+        host.changeRecord(wid, [wish](CatalogueNodeData &d) { d.wish = wish; });
+        s.MainQuery.setSql(QStringLiteral(R"(UPDATE whisky SET "wish" = %1 WHERE "wid" = %2)")
+                               .arg(db::BoolToSql(wish))
+                               .arg(wid));
+        s.MainQuery.execute();
+        if (node == focused)
+            UpdateWishCheck(host);
+    }
+}
+
+void UpdateWishCheck(RecordHost &host)
+{
+    if (const CatalogueNodeData *node = host.focusedNode())
+        host.setWishChecked(node->wish);
+}
+
+} // namespace edit

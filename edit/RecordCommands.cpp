@@ -1,0 +1,130 @@
+#include "RecordCommands.h"
+
+#include "RecordDlg.h"
+#include "RecordHost.h"
+#include "RecordInput.h"
+#include "RecordWriter.h"
+
+#include "CatalogueNode.h"
+
+#include "CatalogueSession.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace edit {
+
+namespace {
+
+std::unique_ptr<TRecordDlg> createDialog(RecordHost &host)
+{
+    auto dialog = std::make_unique<TRecordDlg>(host.session(), host.dialogParent());
+    dialog->setWebSearches(host.webNames(), [&host](const QString &name, const QString &distillery,
+                                                    int n) { host.doWebSearch(name, distillery, n); });
+    return dialog;
+}
+
+void setIfPositive(QLineEdit *edit, double value, const QString &text)
+{
+    if (value > 0)
+        edit->setText(text);
+}
+
+// Fills the dialog from a stored record; the year boxes run the age rule as they are filled.
+void fillDialog(TRecordDlg &dlg, const CatalogueNodeData &node, db::CatalogueSession &s)
+{
+    dlg.NameEdit->setText(node.name);
+    setIfPositive(dlg.AgeEdit, node.age, QString::number(node.age));
+    setIfPositive(dlg.DistEdit, node.distilled, QString::number(node.distilled));
+    setIfPositive(dlg.BotEdit, node.bottled, QString::number(node.bottled));
+    setIfPositive(dlg.StrengthEdit, node.strength, FormatShortNumber(node.strength));
+    setIfPositive(dlg.VolumeEdit, node.volume, FormatShortNumber(node.volume));
+    dlg.DistCombo->setEditText(node.distillery);
+    dlg.CatCombo->setEditText(node.category);
+    dlg.TypeCombo->setEditText(node.type);
+    dlg.GroupCombo->setEditText(node.group);
+    dlg.BottlerCombo->setEditText(node.bottler);
+    dlg.ColorCombo->setEditText(node.color);
+    TRecordDlg::setMemoText(dlg.NoseMemo, node.nose);
+    TRecordDlg::setMemoText(dlg.TasteMemo, node.taste);
+    TRecordDlg::setMemoText(dlg.FinishMemo, node.finish);
+    TRecordDlg::setMemoText(dlg.CommentMemo, node.comment);
+    TRecordDlg::setMemoText(dlg.URLMemo, node.url);
+    dlg.LocationCombo->setEditText(node.location);
+    setIfPositive(dlg.PriceEdit, node.price, FormatShortNumber(node.price));
+    setIfPositive(dlg.RatingEdit, node.rating, QString::number(node.rating));
+    dlg.WishCheck->setChecked(node.wish);
+
+    if (node.img > 0) {
+        QImage picture;
+        bool transparent = false;
+        if (LoadRecordPicture(s, node.img, picture, transparent)) {
+            if (!picture.isNull())
+                dlg.showPicture(picture);
+            dlg.TransparentCheck->setChecked(transparent);
+        }
+    }
+}
+
+} // namespace
+
+void AddActExecute(RecordHost &host)
+{
+    auto dialog = createDialog(host);
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const qint32 wid = AddRecord(host.session(), RecordInput::fromDialog(*dialog));
+    host.setSelWID(wid);
+    host.refreshCatalogue();
+    host.addToCounts(1, 0);
+    host.updateStatusLine();
+}
+
+void EditActExecute(RecordHost &host)
+{
+    const CatalogueNodeData *focused = host.focusedNode();
+    if (!focused || !focused->isRecord())
+        return;
+    const CatalogueNodeData stored = *focused; // the refresh below frees the node
+    auto dialog = createDialog(host);
+    fillDialog(*dialog, stored, host.session());
+    if (dialog->exec() == QDialog::Accepted)
+        UpdateRecord(host.session(), stored, RecordInput::fromDialog(*dialog));
+    host.setSelWID(stored.wid);
+    host.refreshCatalogue();
+    host.updateStatusLine();
+}
+
+void DeleteActExecute(RecordHost &host)
+{
+    std::vector<qint32> records;
+    for (const CatalogueNodeData *node : host.selectedNodes()) {
+        if (node->isRecord())
+            records.push_back(node->wid);
+    }
+    if (records.empty())
+        return;
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Confirmation"),
+                         QStringLiteral("Really delete all selcted records?"),
+                         QMessageBox::Yes | QMessageBox::No, host.dialogParent());
+    question.setDefaultButton(QMessageBox::No);
+    question.setEscapeButton(QMessageBox::No);
+    if (question.exec() != QMessageBox::Yes)
+        return;
+
+    // Every statement first: a failure rolls all of them back and the tree still shows them all.
+    auto &s = host.session();
+    for (const qint32 wid : records) {
+        s.MainQuery.setSql(QStringLiteral(R"(DELETE FROM whisky WHERE "wid" = %1)").arg(wid));
+        s.MainQuery.execute();
+    }
+    for (const qint32 wid : records) {
+        host.removeRecord(wid);
+        host.addToCounts(-1, -1);
+    }
+    host.updateStatusLine();
+}
+
+} // namespace edit

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QToolButton;
+class QPushButton;
+
+namespace db {
+struct CatalogueSession;
+}
+
+class PictureView;
+
+namespace edit {
+
+// The modal dialog in which one record is entered or changed. It only reads and fills its
+// controls: the add and edit commands decide what is written.
+class TRecordDlg final : public QDialog {
+    Q_OBJECT
+public:
+    // Runs one web search: name and distillery as typed, the search's index.
+    using WebSearchHook = std::function<void(const QString &name, const QString &distillery, int n)>;
+
+    explicit TRecordDlg(db::CatalogueSession &session, QWidget *parent = nullptr);
+
+    bool ImageChanged() const { return fImageChanged; }
+    QString ImagePath() const { return fImagePath; }
+    // True once the user removed the picture after the last file was opened: a removal wins.
+    bool ImageRemoved() const { return fImageRemoved; }
+    bool hasPicture() const;
+    void showPicture(const QImage &picture);
+
+    // The text of the control that edits a catalogue field (memos with CR LF line breaks); the
+    // empty text for fields the dialog does not edit.
+    QString GetFieldText(int field) const;
+    // Fills a memo, whatever line breaks the text uses.
+    static void setMemoText(QPlainTextEdit *memo, const QString &text);
+
+    // Web search menu: one item per name ("-" is a separator line), tagged with its index.
+    void setWebSearches(const QStringList &names, WebSearchHook hook);
+
+    QLineEdit *NameEdit, *AgeEdit, *DistEdit, *BotEdit, *StrengthEdit, *VolumeEdit, *PriceEdit,
+        *RatingEdit;
+    QComboBox *DistCombo, *BottlerCombo, *CatCombo, *TypeCombo, *GroupCombo, *LocationCombo,
+        *ColorCombo;
+    QPlainTextEdit *NoseMemo, *TasteMemo, *FinishMemo, *CommentMemo, *URLMemo;
+    QCheckBox *WishCheck, *TransparentCheck;
+    PictureView *Image;
+    QToolButton *OpenBtn, *SaveBtn, *DelBtn, *WebBtn;
+    QPushButton *ClearBtn, *OKBtn, *CancelBtn;
+    QMenu *WebPopup2;
+
+    // Loads a picture file as the open button does after its dialog; false (and a message box)
+    // when the file cannot be read.
+    bool loadPictureFile(const QString &path);
+    // Writes the shown picture as a Windows bitmap, whatever the file name says.
+    bool savePictureFile(const QString &path) const;
+
+public slots:
+    void DistEditChange();
+    void OpenBtnClick();
+    void SaveBtnClick();
+    void DelBtnClick();
+    void ClearBtnClick();
+    void WebBtnMouseUp();
+    void WebPopup2ItemClick(QAction *item);
+
+private:
+    void FormCreate(db::CatalogueSession &session);
+    void buildControls();
+
+    bool fImageChanged = false;
+    QString fImagePath;
+    bool fImageRemoved = false;
+    WebSearchHook fWebSearch;
+};
+
+} // namespace edit

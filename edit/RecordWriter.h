@@ -1,0 +1,41 @@
+#pragma once
+
+#include "RecordInput.h"
+
+#include <QImage>
+#include <QString>
+
+struct CatalogueNodeData;
+
+namespace db {
+struct CatalogueSession;
+}
+
+namespace edit {
+
+// The "%1.4g" display form of strength, volume and price, in the user's notation.
+QString FormatShortNumber(double value);
+
+// The stored value of a field as the edit command shows it in the dialog; tells whether a box
+// was changed.
+QString StoredFieldText(int field, const CatalogueNodeData &node);
+
+// The SQL text of a plain field (0..5, 8, 9) as the add or the edit command converts it.
+QString PlainFieldSql(int field, const QString &text, bool forEdit);
+
+// The INSERT of a new record's plain columns.
+QString InsertRecordSql(qint32 wid, const RecordInput &in);
+
+// Writes a new record in one transaction and commits; returns its id. On any failure the
+// transaction is rolled back, so nothing of the record stays, and the error propagates.
+qint32 AddRecord(db::CatalogueSession &s, const RecordInput &in);
+
+// Writes what changed against the stored node data in one transaction and commits; all or
+// nothing, like AddRecord.
+void UpdateRecord(db::CatalogueSession &s, const CatalogueNodeData &stored, const RecordInput &in);
+
+// The picture of a stored record for the dialog: decoded when it can be, with its transparent
+// flag. False when the record has no picture row.
+bool LoadRecordPicture(db::CatalogueSession &s, qint32 img, QImage &picture, bool &transparent);
+
+} // namespace edit
