@@ -2,6 +2,8 @@
 
 #include "Picture.h"
 
+#include <exception>
+
 namespace {
 
 // What an entry costs beyond its pixels, so that many pictures without data stay bounded too.
@@ -25,10 +27,18 @@ PictureCache::Entry *PictureCache::find(qint32 id)
 {
     if (Entry *entry = m_entries.object(id))
         return entry;
+    QByteArray data;
+    try {
+        data = m_loader(id);
+    } catch (const std::exception &) {
+        // Painting cannot carry an exception through the event loop; the row shows no picture
+        // until the read succeeds, and the failure surfaces at the next command.
+        return nullptr;
+    }
     auto *entry = new Entry;
     QImage decoded;
     ++m_decodes;
-    if (DecodePictureReduced(m_loader(id), QSize(m_baseWidth, 1), decoded, &entry->fullSize)
+    if (DecodePictureReduced(data, QSize(m_baseWidth, 1), decoded, &entry->fullSize)
         && !entry->fullSize.isEmpty()) {
         if (decoded.width() > m_baseWidth)
             decoded = decoded.scaledToWidth(m_baseWidth, Qt::SmoothTransformation);

@@ -14,7 +14,8 @@
 // must be invalidated; opening another catalogue must clear the cache, as ids repeat across files.
 class PictureCache final {
 public:
-    // The stored bytes of a picture id (empty when there is no such picture).
+    // The stored bytes of a picture id (empty when there is no such picture). An exception it
+    // throws is not let out: that picture shows as none and is read again when next asked for.
     using Loader = std::function<QByteArray(qint32 id)>;
 
     static constexpr qint64 DefaultByteBudget = 64LL * 1024 * 1024;

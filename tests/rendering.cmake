@@ -1,0 +1,2 @@
+# Pictures, row rendering and the picture popup.
+drammery_test(tst_picture view)
