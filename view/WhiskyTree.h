@@ -48,11 +48,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
-    void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    int measureLevel(const QModelIndex &parent, int first, int last);
-    bool measureSlice(int budgetMs);
+    CatalogueModel::RowMeasure boundMeasure();
+    void checkWidth();
+    // Measures up to budgetMs of rows not yet measured; false when none is left.
+    bool measureSlice(qint64 budgetMs);
     void restartBackground();
     void selectRecord(const QModelIndex &index);
 
@@ -61,4 +62,11 @@ private:
     QTimer m_background;
     int m_measuredWidth = -1;
     bool m_settling = false;
+    // Where the background pass goes on: the parent's top-level row (-1: the top level) and the
+    // next row under it.
+    int m_cursorParent = -1;
+    int m_cursorRow = 0;
+    bool m_pending = false;
+    // Running mean of measured heights, the estimate for rows not measured yet.
+    qint64 m_recordSum = 0, m_recordCount = 0, m_groupSum = 0, m_groupCount = 0;
 };

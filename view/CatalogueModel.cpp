@@ -1,0 +1,332 @@
+#include "CatalogueModel.h"
+
+#include "CatalogueFill.h"
+#include "CatalogueSession.h"
+#include "DbError.h"
+#include "QueryBuilder.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <QSize>
+
+namespace {
+
+// The busy cursor for the length of a load, restored also when the load fails.
+class BusyCursor {
+public:
+    BusyCursor() : m_on(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_on)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyCursor()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+
+private:
+    bool m_on;
+};
+
+} // namespace
+
+CatalogueModel::CatalogueModel(db::CatalogueSession &session, QObject *parent)
+    : QAbstractItemModel(parent), m_session(session)
+{
+    m_root.childrenLoaded = true;
+}
+
+CatalogueModel::~CatalogueModel() = default;
+
+void CatalogueModel::setViewChoices(const ViewChoices &choices)
+{
+    m_choices = choices;
+    sanitizeViewChoices(m_choices);
+}
+
+void CatalogueModel::fillRows(db::Query &query, int groupSelector, CatalogueNode &parent,
+                              std::vector<std::unique_ptr<CatalogueNode>> &into)
+{
+    const bool groups = groupSelector >= 0;
+    const CatalogueColumns columns =
+        groups ? CatalogueColumns::ofGroups(query) : CatalogueColumns::ofRecords(query);
+    const bool countRecords = m_shownChoices.GroupField < 0;
+    TextPool pool;
+    for (; !query.eof(); query.next()) {
+        auto node = std::make_unique<CatalogueNode>();
+        node->parent = &parent;
+        node->row = int(into.size());
+        CatalogueNodeData &d = node->data;
+        if (groups) {
+            FillGroupNode(d, query, columns, groupSelector);
+            m_visCount += d.vcount;
+        } else {
+            FillRecordNode(d, query, columns, pool);
+            if (countRecords)
+                ++m_visCount;
+            if (m_selWID >= 0 && d.wid == m_selWID) {
+                m_pendingSelection = node.get();
+                m_selWID = -1;
+            }
+        }
+        into.push_back(std::move(node));
+    }
+}
+
+void CatalogueModel::RefreshCatalogue()
+{
+    m_session.MainTransaction.commit();
+    m_visCount = 0;
+    m_shownChoices = m_choices;
+    const int groupField = m_shownChoices.GroupField;
+    const QString sql = BuildCatalogueQuery(m_shownChoices, groupField, false, -1);
+
+    BusyCursor busy;
+    m_pendingSelection = nullptr;
+    {
+        beginResetModel();
+        const auto endReset = qScopeGuard([this] { endResetModel(); });
+        m_root.children.clear();
+        db::Query &query = m_session.MainQuery;
+        const auto close = qScopeGuard([&query] { query.close(); });
+        query.setSql(sql);
+        query.open();
+        fillRows(query, groupField, m_root, m_root.children);
+    }
+    if (const CatalogueNode *node = std::exchange(m_pendingSelection, nullptr))
+        emit recordSelectionRequested(indexOfNode(node));
+}
+
+void CatalogueModel::WhiskyTreeInitChildren(const QModelIndex &group)
+{
+    CatalogueNode *node = nodeOf(group);
+    if (!node || !node->data.isGroup() || node->childrenLoaded)
+        return;
+    m_session.MainTransaction.commit();
+    const QString sql =
+        BuildCatalogueQuery(m_shownChoices, m_shownChoices.GroupField, true, node->data.groupId);
+
+    BusyCursor busy;
+    node->childrenLoaded = true;
+    m_pendingSelection = nullptr;
+    std::vector<std::unique_ptr<CatalogueNode>> rows;
+    // Whatever was read joins the tree, also when reading fails half way.
+    const auto insertRows = [&] {
+        if (rows.empty())
+            return;
+        beginInsertRows(group, 0, int(rows.size()) - 1);
+        node->children = std::move(rows);
+        endInsertRows();
+    };
+    try {
+        db::Query &query = m_session.MainQuery;
+        const auto close = qScopeGuard([&query] { query.close(); });
+        query.setSql(sql);
+        query.open();
+        fillRows(query, -1, *node, rows);
+    } catch (...) {
+        m_pendingSelection = nullptr;
+        insertRows();
+        throw;
+    }
+    insertRows();
+    if (const CatalogueNode *selected = std::exchange(m_pendingSelection, nullptr))
+        emit recordSelectionRequested(indexOfNode(selected));
+    emit groupLoaded(group);
+}
+
+const CatalogueNodeData &CatalogueModel::nodeData(const QModelIndex &index) const
+{
+    return nodeOf(index)->data;
+}
+
+const CatalogueNodeData *CatalogueModel::nodeDataPtr(const QModelIndex &index) const
+{
+    const CatalogueNode *node = nodeOf(index);
+    return node ? &node->data : nullptr;
+}
+
+void CatalogueModel::changeNodeData(const QModelIndex &index,
+                                    const std::function<void(CatalogueNodeData &)> &change)
+{
+    CatalogueNode *node = nodeOf(index);
+    if (!node)
+        return;
+    change(node->data);
+    emit dataChanged(index, index, {Qt::DisplayRole, NodeDataRole});
+}
+
+QModelIndex CatalogueModel::indexOfRecord(int wid) const
+{
+    for (const auto &top : m_root.children) {
+        if (top->data.isRecord() && top->data.wid == wid)
+            return indexOfNode(top.get());
+        for (const auto &child : top->children)
+            if (child->data.wid == wid)
+                return indexOfNode(child.get());
+    }
+    return {};
+}
+
+int CatalogueModel::rowHeight(const QModelIndex &index) const
+{
+    const CatalogueNode *node = nodeOf(index);
+    if (!node)
+        return 0;
+    if (node->height > 0)
+        return node->height;
+    return node->data.isGroup() ? m_groupEstimate : m_recordEstimate;
+}
+
+bool CatalogueModel::isHeightExact(const QModelIndex &index) const
+{
+    const CatalogueNode *node = nodeOf(index);
+    return node && node->heightExact;
+}
+
+void CatalogueModel::setHeightEstimates(int recordHeight, int groupHeight)
+{
+    m_recordEstimate = qMax(1, recordHeight);
+    m_groupEstimate = qMax(1, groupHeight);
+}
+
+int CatalogueModel::measureRows(const QModelIndex &parent, int first, int last,
+                                const RowMeasure &measure)
+{
+    CatalogueNode *owner = parent.isValid() ? nodeOf(parent) : &m_root;
+    if (!owner || owner->children.empty())
+        return 0;
+    first = qMax(0, first);
+    last = qMin(last, int(owner->children.size()) - 1);
+    const int level = parent.isValid() ? 1 : 0;
+    int measured = 0;
+    int firstChanged = -1;
+    int lastChanged = -1;
+    for (int row = first; row <= last; ++row) {
+        CatalogueNode &node = *owner->children[std::size_t(row)];
+        if (node.heightExact)
+            continue;
+        const int before = rowHeight(createIndex(row, 0, &node));
+        node.height = qMax(1, measure(node.data, level));
+        node.heightExact = true;
+        ++measured;
+        if (node.height != before) {
+            if (firstChanged < 0)
+                firstChanged = row;
+            lastChanged = row;
+        }
+    }
+    if (firstChanged >= 0)
+        emit dataChanged(index(firstChanged, 0, parent), index(lastChanged, 0, parent),
+                         {Qt::SizeHintRole, RowHeightRole});
+    return measured;
+}
+
+void CatalogueModel::invalidateHeights()
+{
+    for (const auto &top : m_root.children) {
+        top->heightExact = false;
+        for (const auto &child : top->children)
+            child->heightExact = false;
+    }
+}
+
+CatalogueNode *CatalogueModel::nodeOf(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return nullptr;
+    return static_cast<CatalogueNode *>(index.internalPointer());
+}
+
+QModelIndex CatalogueModel::indexOfNode(const CatalogueNode *node) const
+{
+    if (!node || node == &m_root)
+        return {};
+    return createIndex(node->row, 0, const_cast<CatalogueNode *>(node));
+}
+
+QModelIndex CatalogueModel::index(int row, int column, const QModelIndex &parent) const
+{
+    const CatalogueNode *owner = parent.isValid() ? nodeOf(parent) : &m_root;
+    if (!owner || column != 0 || row < 0 || row >= int(owner->children.size()))
+        return {};
+    return createIndex(row, 0, owner->children[std::size_t(row)].get());
+}
+
+QModelIndex CatalogueModel::parent(const QModelIndex &child) const
+{
+    const CatalogueNode *node = nodeOf(child);
+    return node ? indexOfNode(node->parent) : QModelIndex();
+}
+
+int CatalogueModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    const CatalogueNode *owner = parent.isValid() ? nodeOf(parent) : &m_root;
+    return owner ? int(owner->children.size()) : 0;
+}
+
+int CatalogueModel::columnCount(const QModelIndex &) const { return 1; }
+
+bool CatalogueModel::hasChildren(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return !m_root.children.empty();
+    const CatalogueNode *node = nodeOf(parent);
+    return node && parent.column() == 0 && node->data.isGroup();
+}
+
+bool CatalogueModel::canFetchMore(const QModelIndex &parent) const
+{
+    const CatalogueNode *node = nodeOf(parent);
+    return node && parent.column() == 0 && node->data.isGroup() && !node->childrenLoaded;
+}
+
+void CatalogueModel::fetchMore(const QModelIndex &parent)
+{
+    // The view asks from inside its own event handling, where an exception must not pass.
+    try {
+        WhiskyTreeInitChildren(parent);
+    } catch (const db::DbError &e) {
+        emit loadFailed(e.message());
+    }
+}
+
+QVariant CatalogueModel::data(const QModelIndex &index, int role) const
+{
+    const CatalogueNode *node = nodeOf(index);
+    if (!node)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        if (node->data.isGroup())
+            return QStringLiteral("%1 [%2]").arg(node->data.groupText).arg(node->data.vcount);
+        return node->data.name;
+    case NodeDataRole:
+        return QVariant::fromValue(&node->data);
+    case RowHeightRole:
+        return rowHeight(index);
+    case Qt::SizeHintRole:
+        return QSize(-1, rowHeight(index));
+    default:
+        return {};
+    }
+}
+
+QVariant CatalogueModel::headerData(int, Qt::Orientation, int) const { return {}; }
+
+Qt::ItemFlags CatalogueModel::flags(const QModelIndex &index) const
+{
+    const CatalogueNode *node = nodeOf(index);
+    if (!node)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (node->data.isRecord())
+        f |= Qt::ItemNeverHasChildren;
+    return f;
+}

@@ -1,0 +1,262 @@
+#include "WhiskyTree.h"
+
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+
+namespace {
+
+// Several rows may be selected only when they are siblings: a selection reaching into another
+// parent keeps the part under the current row's parent and drops what was selected elsewhere.
+class SiblingSelectionModel final : public QItemSelectionModel {
+public:
+    using QItemSelectionModel::QItemSelectionModel;
+
+    void select(const QItemSelection &selection, SelectionFlags command) override
+    {
+        if (selection.isEmpty() || !(command & (Select | Toggle))) {
+            QItemSelectionModel::select(selection, command);
+            return;
+        }
+        QModelIndex parent = selection.first().parent();
+        const QModelIndex current = currentIndex();
+        for (const QItemSelectionRange &range : selection) {
+            if (current.isValid() && range.parent() == current.parent()) {
+                parent = current.parent();
+                break;
+            }
+        }
+        QItemSelection kept;
+        for (const QItemSelectionRange &range : selection)
+            if (range.parent() == parent)
+                kept.append(range);
+        if (!(command & Clear)) {
+            for (const QItemSelectionRange &range : this->selection()) {
+                if (range.parent() != parent) {
+                    command |= Clear;
+                    break;
+                }
+            }
+        }
+        QItemSelectionModel::select(kept, command);
+    }
+};
+
+constexpr int ChunkRows = 256;
+constexpr qint64 SliceMs = 12;
+
+} // namespace
+
+WhiskyTree::WhiskyTree(QWidget *parent) : QTreeView(parent)
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(true);
+    setIndentation(Indent);
+    setUniformRowHeights(false);
+    setAnimated(false);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setSingleStep(ScrollStep);
+
+    header()->setFixedHeight(HeaderHeight);
+    header()->setSectionsClickable(false);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(true);
+
+    QPalette p = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Highlight, QColor::fromRgb(SelectionColor));
+        p.setColor(group, QPalette::HighlightedText, Qt::black);
+    }
+    setPalette(p);
+
+    m_background.setSingleShot(true);
+    m_background.setInterval(0);
+    connect(&m_background, &QTimer::timeout, this, [this] {
+        if (measureSlice(SliceMs))
+            m_background.start();
+    });
+}
+
+void WhiskyTree::setCatalogueModel(CatalogueModel *model)
+{
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    QItemSelectionModel *old = selectionModel();
+    setModel(model);
+    if (selectionModel() != old && selectionModel())
+        selectionModel()->deleteLater();
+    setSelectionModel(new SiblingSelectionModel(model, this));
+    if (old)
+        old->deleteLater();
+    if (!model)
+        return;
+    connect(model, &CatalogueModel::modelReset, this, &WhiskyTree::restartBackground);
+    connect(model, &CatalogueModel::rowsInserted, this, &WhiskyTree::restartBackground);
+    connect(model, &CatalogueModel::recordSelectionRequested, this, &WhiskyTree::selectRecord);
+    m_model->setHeightEstimates(m_recordCount ? int(m_recordSum / m_recordCount) : DefaultRowHeight,
+                                m_groupCount ? int(m_groupSum / m_groupCount) : DefaultRowHeight);
+    restartBackground();
+}
+
+void WhiskyTree::setRowMeasure(RowMeasure measure)
+{
+    m_measure = std::move(measure);
+    m_recordSum = m_recordCount = m_groupSum = m_groupCount = 0;
+    m_measuredWidth = -1;
+    checkWidth();
+    restartBackground();
+    viewport()->update();
+}
+
+CatalogueModel::RowMeasure WhiskyTree::boundMeasure()
+{
+    const int width = viewport()->width();
+    return [this, width](const CatalogueNodeData &node, int level) {
+        const int h = m_measure(node, width, level);
+        if (node.isGroup()) {
+            m_groupSum += h;
+            ++m_groupCount;
+        } else {
+            m_recordSum += h;
+            ++m_recordCount;
+        }
+        return h;
+    };
+}
+
+void WhiskyTree::checkWidth()
+{
+    if (!m_model || !m_measure || viewport()->width() == m_measuredWidth)
+        return;
+    m_measuredWidth = viewport()->width();
+    m_model->invalidateHeights();
+    restartBackground();
+}
+
+void WhiskyTree::settleVisibleHeights()
+{
+    if (!m_model || !m_measure || m_settling)
+        return;
+    const QScopedValueRollback<bool> guard(m_settling, true);
+    checkWidth();
+    const auto measure = boundMeasure();
+    // Measured rows may be taller than their estimates, which changes what is on screen: repeat
+    // until a pass finds nothing new (heights only settle, so this ends quickly).
+    for (int pass = 0; pass < 16; ++pass) {
+        executeDelayedItemsLayout();
+        int measured = 0;
+        QModelIndex runParent;
+        int runFirst = -1, runLast = -1;
+        const auto flush = [&] {
+            if (runFirst >= 0)
+                measured += m_model->measureRows(runParent, runFirst, runLast, measure);
+            runFirst = -1;
+        };
+        const int bottom = viewport()->height();
+        for (QModelIndex i = indexAt(QPoint(0, 0)); i.isValid(); i = indexBelow(i)) {
+            const QRect r = visualRect(i);
+            if (r.top() >= bottom)
+                break;
+            if (runFirst >= 0 && (i.parent() != runParent || i.row() != runLast + 1))
+                flush();
+            if (runFirst < 0) {
+                runParent = i.parent();
+                runFirst = i.row();
+            }
+            runLast = i.row();
+        }
+        flush();
+        if (measured == 0)
+            break;
+    }
+    if (m_recordCount || m_groupCount)
+        m_model->setHeightEstimates(
+            m_recordCount ? int(m_recordSum / m_recordCount) : DefaultRowHeight,
+            m_groupCount ? int(m_groupSum / m_groupCount) : DefaultRowHeight);
+}
+
+bool WhiskyTree::measureSlice(qint64 budgetMs)
+{
+    if (!m_model || !m_measure || !m_pending)
+        return false;
+    checkWidth();
+    const auto measure = boundMeasure();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < budgetMs) {
+        const int tops = m_model->rowCount();
+        if (m_cursorParent >= tops) {
+            m_pending = false;
+            return false;
+        }
+        const QModelIndex parent = m_cursorParent < 0 ? QModelIndex() : m_model->index(m_cursorParent, 0);
+        const int rows = m_model->rowCount(parent);
+        if (m_cursorRow >= rows) {
+            ++m_cursorParent;
+            m_cursorRow = 0;
+            continue;
+        }
+        const int last = qMin(rows - 1, m_cursorRow + ChunkRows - 1);
+        // Rows above the screen change the offset of the rows on it: keep the top row in place.
+        const QModelIndex anchor = indexAt(QPoint(0, 0));
+        const int anchorTop = anchor.isValid() ? visualRect(anchor).top() : 0;
+        m_model->measureRows(parent, m_cursorRow, last, measure);
+        if (anchor.isValid()) {
+            const int moved = visualRect(anchor).top() - anchorTop;
+            if (moved != 0)
+                verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
+        }
+        m_cursorRow = last + 1;
+    }
+    return true;
+}
+
+void WhiskyTree::settleAllHeights()
+{
+    while (measureSlice(1000)) {
+    }
+}
+
+bool WhiskyTree::allHeightsSettled() const { return !m_measure || !m_pending; }
+
+void WhiskyTree::restartBackground()
+{
+    m_cursorParent = -1;
+    m_cursorRow = 0;
+    m_pending = m_model && m_measure;
+    if (m_pending)
+        m_background.start();
+}
+
+void WhiskyTree::selectRecord(const QModelIndex &index)
+{
+    if (!index.isValid() || !selectionModel())
+        return;
+    if (m_model && m_measure) {
+        checkWidth();
+        m_model->measureRows(index.parent(), index.row(), index.row(), boundMeasure());
+    }
+    selectionModel()->clearSelection();
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void WhiskyTree::paintEvent(QPaintEvent *event)
+{
+    settleVisibleHeights();
+    QTreeView::paintEvent(event);
+}
+
+void WhiskyTree::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    checkWidth();
+}
+
+void WhiskyTree::drawBranches(QPainter *, const QRect &, const QModelIndex &) const {}
