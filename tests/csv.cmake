@@ -6,3 +6,4 @@ target_include_directories(csvexchange PUBLIC ${PROJECT_SOURCE_DIR}/exchange)
 target_link_libraries(csvexchange PUBLIC view Qt6::Widgets)
 
 drammery_test(tst_csvsplit csvexchange)
+drammery_test(tst_csvexport csvexchange)
