@@ -1,0 +1,65 @@
+#include "XmlCommands.h"
+
+#include "ProgressReporter.h"
+#include "XmlConfigForm.h"
+#include "XmlExport.h"
+#include "XmlImport.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+
+namespace exchange {
+
+namespace {
+
+// The hourglass for the length of a command, restored also when it fails.
+struct BusyCursor {
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace
+
+bool XmlExportDialog::execute(QWidget *parent)
+{
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("ExportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile); // the folder must exist; overwriting is confirmed
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    dialog.setNameFilters({QStringLiteral("XML Files (*.xml)"), QStringLiteral("All files (*.*)")});
+    if (!FileName.isEmpty())
+        dialog.selectFile(FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    FileName = dialog.selectedFiles().constFirst();
+    return true;
+}
+
+void ExporttoXML1Click(QWidget *parent, db::CatalogueSession &s, const ViewChoices &choices,
+                       XmlExportDialog &ExportDialog)
+{
+    if (!ExportDialog.execute(parent))
+        return;
+    BusyCursor busy;
+    ProgressDialogReporter progress(parent);
+    ExportXmlFile(s, choices, ExportDialog.FileName, &progress);
+}
+
+bool ImportfromXMLfile1Click(QWidget *parent, db::CatalogueSession &s, XmlFieldValues &xmlFields)
+{
+    TxmlConfigForm xmlConfigForm(parent);
+    xmlConfigForm.setModes(xmlFields);
+    if (xmlConfigForm.exec() != QDialog::Accepted)
+        return false;
+    xmlFields = xmlConfigForm.modes();
+    BusyCursor busy;
+    ProgressDialogReporter progress(parent);
+    const XmlImportResult result =
+        ImportXmlFile(s, XmlImportModesOf(xmlFields), xmlConfigForm.fileName(), &progress);
+    return !result.cancelled;
+}
+
+} // namespace exchange

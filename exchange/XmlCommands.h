@@ -1,0 +1,34 @@
+#pragma once
+
+#include "XmlImportMode.h"
+
+#include <QString>
+
+class QWidget;
+struct ViewChoices;
+namespace db {
+struct CatalogueSession;
+}
+
+namespace exchange {
+
+// The save dialog of the XML export. The main window keeps one for the run, so the dialog offers
+// the last chosen name again.
+class XmlExportDialog {
+public:
+    // True when the user chose a file; it is then in FileName.
+    bool execute(QWidget *parent);
+    QString FileName;
+};
+
+// File > Export to XML file: asks for the file, then writes the current record list to it.
+// Failures propagate to the application's error handler.
+void ExporttoXML1Click(QWidget *parent, db::CatalogueSession &s, const ViewChoices &choices,
+                       XmlExportDialog &ExportDialog);
+
+// File > Import from XML file: runs the import dialog, keeps its modes in `xmlFields`, and merges
+// the file. True when the catalogue was changed, so the caller refreshes the view and the status
+// line; false when the user cancelled. Failures propagate after everything has been undone.
+bool ImportfromXMLfile1Click(QWidget *parent, db::CatalogueSession &s, XmlFieldValues &xmlFields);
+
+} // namespace exchange

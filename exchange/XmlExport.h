@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+struct CatalogueSession;
+}
+struct ViewChoices;
+
+namespace exchange {
+
+class ProgressReporter;
+
+// Writes the records that `recordListSql` (a record list of the query builder) selects to `path`.
+// Commits MainTransaction first so the file holds every change made so far, reads through
+// ExportQuery and ends ExportTransaction, so a later export sees later changes. Pictures are
+// re-encoded as baseline JPEG, quality 90; one that does not decode is left out. Throws XmlError
+// for a file that cannot be written and DbError for the catalogue. Returns the records written.
+int ExportXmlFile(db::CatalogueSession &s, const QString &recordListSql, const QString &path,
+                  ProgressReporter *progress = nullptr);
+
+// The records of the current view, flat whatever the grouping, in its sort order.
+int ExportXmlFile(db::CatalogueSession &s, const ViewChoices &choices, const QString &path,
+                  ProgressReporter *progress = nullptr);
+
+} // namespace exchange

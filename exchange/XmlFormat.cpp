@@ -1,0 +1,118 @@
+#include "XmlFormat.h"
+
+#include "UserLocale.h"
+#include "XmlError.h"
+
+#include <QIODevice>
+
+namespace exchange {
+
+namespace {
+
+constexpr int Base64LineLength = 76;
+const QByteArray LineEnd("\r\n");
+
+void appendElement(QByteArray &out, const char *tag, const QString &value)
+{
+    out += '<';
+    out += tag;
+    out += '>';
+    out += value.toUtf8();
+    out += "</";
+    out += tag;
+    out += '>';
+    out += LineEnd;
+}
+
+} // namespace
+
+QString XmlEscape(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\'': out += QLatin1String("&apos;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+double XmlDateNumber(const QDate &stored)
+{
+    const QDate day = (stored.isValid() ? stored : QDate(1899, 12, 30)).addDays(-XmlDateShiftDays);
+    // toJulianDay numbers the day from its noon; the day starts half a day earlier.
+    return double(day.toJulianDay()) - 0.5;
+}
+
+QByteArray XmlBase64Lines(const QByteArray &data)
+{
+    const QByteArray text = data.toBase64();
+    QByteArray out;
+    out.reserve(text.size() + text.size() / Base64LineLength * 2 + 2);
+    for (qsizetype i = 0; i < text.size(); i += Base64LineLength) {
+        const QByteArray line = text.mid(i, Base64LineLength);
+        out += line;
+        if (line.size() == Base64LineLength)
+            out += LineEnd;
+    }
+    return out;
+}
+
+XmlWriter::XmlWriter(QIODevice &device) : m_device(device), m_separator(db::decimalSeparator()) {}
+
+void XmlWriter::put(const QByteArray &bytes)
+{
+    if (m_device.write(bytes) != bytes.size())
+        throw XmlError(m_device.errorString());
+    m_written += bytes.size();
+}
+
+void XmlWriter::begin() { put(QByteArray("\xEF\xBB\xBF<whiskydb>") + LineEnd); }
+
+void XmlWriter::end() { put(QByteArray("</whiskydb>") + LineEnd); }
+
+void XmlWriter::write(const XmlRecord &r)
+{
+    static const char *const LookupTags[7] = {"location", "distillery", "category", "type",
+                                              "group",    "bottler",    "color"};
+    const auto number = [this](double v) { return db::formatShortest(v, m_separator); };
+    const auto whole = [](qint64 v) { return QString::number(v); };
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+
+    QByteArray out;
+    out.reserve(1024 + r.jpeg.size() * 4 / 3 + r.jpeg.size() / 28);
+    out += "<whisky>" + LineEnd;
+    appendElement(out, "name", XmlEscape(r.name));
+    appendElement(out, "nose", XmlEscape(r.nose));
+    appendElement(out, "taste", XmlEscape(r.taste));
+    appendElement(out, "finish", XmlEscape(r.finish));
+    appendElement(out, "comment", XmlEscape(r.comment));
+    appendElement(out, "url", XmlEscape(r.url));
+    appendElement(out, "price", number(r.price));
+    appendElement(out, "strength", number(r.strength));
+    appendElement(out, "volume", number(r.volume));
+    appendElement(out, "dateadded", number(XmlDateNumber(r.dateAdded)));
+    appendElement(out, "datetasted", number(XmlDateNumber(r.dateTasted)));
+    appendElement(out, "age", whole(r.age));
+    appendElement(out, "distilled", whole(r.distilled));
+    appendElement(out, "bottled", whole(r.bottled));
+    appendElement(out, "rating", whole(r.rating));
+    appendElement(out, "bookmark", flag(r.bookmark));
+    appendElement(out, "wish", flag(r.wish));
+    for (int k = 0; k < 7; ++k)
+        appendElement(out, LookupTags[k], XmlEscape(r.lookups[size_t(k)]));
+    if (!r.jpeg.isEmpty()) {
+        appendElement(out, "imagepath", XmlEscape(QString::number(r.imageId) + QLatin1String(".jpg")));
+        out += "<imagedata>" + XmlBase64Lines(r.jpeg) + "</imagedata>" + LineEnd;
+    }
+    out += "</whisky>" + LineEnd;
+    put(out);
+}
+
+} // namespace exchange

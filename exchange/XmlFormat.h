@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <array>
+
+class QIODevice;
+
+namespace exchange {
+
+// One record as the exchange file carries it: the values of the 24 fixed elements plus the picture,
+// already re-encoded as JPEG (empty when the record has none or it could not be decoded).
+struct XmlRecord {
+    QString name, nose, taste, finish, comment, url;
+    double price = 0, strength = 0, volume = 0;
+    QDate dateAdded, dateTasted; // invalid when not set
+    qint64 age = 0, distilled = 0, bottled = 0, rating = 0;
+    bool bookmark = false, wish = false;
+    std::array<QString, 7> lookups; // location, distillery, category, type, group, bottler, color
+    qint32 imageId = 0;
+    QByteArray jpeg;
+};
+
+// Files from every version so far carry each date as the Julian Date of the day 30 days before the
+// stored one; a date not set counts as 30 December 1899.
+inline constexpr int XmlDateShiftDays = 30;
+inline constexpr double XmlUnsetDateNumber = 2414988.5;
+
+QString XmlEscape(const QString &text);
+// Julian Date of midnight at the start of the day 30 days before `stored`.
+double XmlDateNumber(const QDate &stored);
+// Base64 in lines of 76 characters, each full line followed by CR LF (the last partial one not).
+QByteArray XmlBase64Lines(const QByteArray &data);
+
+// Writes the file: byte order mark, "<whiskydb>", one element per record, "</whiskydb>", every
+// line ending in CR LF. Numbers use the decimal separator of the user's locale. Throws XmlError
+// when the device refuses a write.
+class XmlWriter final {
+public:
+    explicit XmlWriter(QIODevice &device);
+    void begin();
+    void write(const XmlRecord &record);
+    void end();
+    qint64 bytesWritten() const { return m_written; }
+
+private:
+    void put(const QByteArray &bytes);
+
+    QIODevice &m_device;
+    QChar m_separator;
+    qint64 m_written = 0;
+};
+
+} // namespace exchange

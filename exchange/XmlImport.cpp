@@ -1,0 +1,279 @@
+#include "XmlImport.h"
+
+#include "CatalogueSession.h"
+#include "DataAccess.h"
+#include "Picture.h"
+#include "ProgressReporter.h"
+#include "SqlText.h"
+#include "UserLocale.h"
+#include "XmlError.h"
+#include "XmlFormat.h"
+#include "XmlReader.h"
+
+#include <QFile>
+#include <cmath>
+#include <optional>
+
+namespace exchange {
+
+namespace {
+
+enum class Kind { Note, Decimal, Volume, Date, Whole, Flag, Lookup, Picture };
+
+struct ElementRule {
+    const char *element;
+    int position; // in the import list and in db::RecordValues
+    Kind kind;
+    const char *column;
+    int lookup; // LookupKind for Kind::Lookup
+};
+
+// Element names compare exactly, letter case included; any other element is ignored.
+constexpr ElementRule Rules[] = {
+    {"nose", 10, Kind::Note, "nose", 0},
+    {"taste", 11, Kind::Note, "taste", 0},
+    {"finish", 12, Kind::Note, "finish", 0},
+    {"comment", 13, Kind::Note, "comment", 0},
+    {"url", 14, Kind::Note, "url", 0},
+    {"price", 4, Kind::Decimal, "price", 0},
+    {"strength", 2, Kind::Decimal, "strength", 0},
+    {"volume", 3, Kind::Volume, "volume", 0},
+    {"dateadded", 6, Kind::Date, "dateadded", 0},
+    {"datetasted", 7, Kind::Date, "datetasted", 0},
+    {"age", 1, Kind::Whole, "age", 0},
+    {"distilled", 8, Kind::Whole, "distilled", 0},
+    {"bottled", 9, Kind::Whole, "bottled", 0},
+    {"rating", 5, Kind::Whole, "rating", 0},
+    {"bookmark", XmlBookmarkPosition, Kind::Flag, "bookmark", 0},
+    {"wish", XmlWishPosition, Kind::Flag, "wish", 0},
+    {"location", 15, Kind::Lookup, "location", 0},
+    {"distillery", 16, Kind::Lookup, "distillery", 1},
+    {"category", 17, Kind::Lookup, "cat", 2},
+    {"type", 18, Kind::Lookup, "type", 3},
+    {"group", 19, Kind::Lookup, "group", 4},
+    {"bottler", 20, Kind::Lookup, "bottler", 5},
+    {"color", 21, Kind::Lookup, "color", 6},
+    {"imagedata", XmlImagePosition, Kind::Picture, "img", 0},
+};
+
+const ElementRule *RuleFor(const QString &element)
+{
+    for (const ElementRule &r : Rules)
+        if (element == QLatin1String(r.element))
+            return &r;
+    return nullptr;
+}
+
+// The whole-number columns are SMALLINT.
+constexpr qint32 SmallIntMin = -32768;
+constexpr qint32 SmallIntMax = 32767;
+
+// The earliest stored date taken from a file; the value for "not set" falls before it.
+const QDate FirstImportedDate(1899, 12, 31);
+
+// A value for the UPDATE: a literal made here from checked input, or a note bound as a blob.
+struct Assignment {
+    QString column;
+    QString literal;
+    bool bound = false;
+    QString text;
+};
+
+QString WholeValue(const XmlChild &e)
+{
+    qint32 v = 0;
+    if (!db::ReadInt32(e.text.trimmed(), v) || v < SmallIntMin || v > SmallIntMax)
+        throw XmlError(QStringLiteral("the %1 \"%2\" is not a whole number from %3 to %4")
+                           .arg(e.name, e.text)
+                           .arg(SmallIntMin)
+                           .arg(SmallIntMax));
+    return QString::number(v);
+}
+
+QString FlagValue(const QString &text)
+{
+    double v = 0;
+    const bool number = db::readDecimal(text, u'.', v) || db::readDecimal(text, u',', v);
+    return db::BoolToSql(!number || v != 0);
+}
+
+// The Julian Date of the file, moved forward by the days the writer took off; nothing for a day
+// before the first that can be stored (the "not set" value among them).
+std::optional<QString> DateValue(const XmlChild &e)
+{
+    const QChar user = db::decimalSeparator();
+    const QChar other = user == u',' ? QChar(u'.') : QChar(u',');
+    double jd = 0;
+    if (!db::readDecimal(e.text, user, jd) && !db::readDecimal(e.text, other, jd))
+        jd = 0;
+    static const qint64 FirstDay = QDate(1, 1, 1).toJulianDay();
+    static const qint64 LastDay = QDate(9999, 12, 31).toJulianDay() - XmlDateShiftDays;
+    const double day = std::floor(jd + 0.5);
+    if (!std::isfinite(day) || day < double(FirstDay) || day > double(LastDay))
+        throw XmlError(QStringLiteral("the %1 \"%2\" names no day").arg(e.name, e.text));
+    const QDate date = QDate::fromJulianDay(qint64(day)).addDays(XmlDateShiftDays);
+    if (date < FirstImportedDate)
+        return std::nullopt;
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// The picture bytes, or nothing for data that is no picture in a format the catalogue reads.
+std::optional<QByteArray> PictureValue(const XmlChild &e)
+{
+    QByteArray base64 = e.text.toLatin1();
+    base64.removeIf([](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; });
+    const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw XmlError(QStringLiteral("the %1 is not valid Base64").arg(e.name));
+    if (decoded.decoded.isEmpty() || PictureFormatOf(decoded.decoded) == PictureFormat::Unknown)
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+void Assign(std::vector<Assignment> &list, Assignment a)
+{
+    // A repeated element: its later value wins; the column keeps its first place.
+    for (Assignment &old : list) {
+        if (old.column == a.column) {
+            old = std::move(a);
+            return;
+        }
+    }
+    list.push_back(std::move(a));
+}
+
+void Update(db::CatalogueSession &s, qint32 id, const std::vector<Assignment> &list)
+{
+    QStringList parts;
+    for (const Assignment &a : list)
+        parts << QStringLiteral(R"("%1" = %2)")
+                     .arg(a.column, a.bound ? QStringLiteral("?") : u'\'' + a.literal + u'\'');
+    s.MainQuery.setSql(QStringLiteral(R"(UPDATE whisky SET %1 WHERE "wid" = %2)")
+                           .arg(parts.join(QLatin1String(", ")))
+                           .arg(id));
+    int position = 0;
+    for (const Assignment &a : list)
+        if (a.bound)
+            s.MainQuery.setParam(position++, a.text);
+    s.MainQuery.execute();
+}
+
+QString RecordLabel(const XmlWhisky &w)
+{
+    const QString name = w.first(QLatin1StringView("name"));
+    return name.isEmpty() ? QStringLiteral("the record in line %1").arg(w.line)
+                          : QStringLiteral("the record \"%1\" (line %2)").arg(name).arg(w.line);
+}
+
+} // namespace
+
+bool MergeXmlWhisky(db::CatalogueSession &s, const XmlImportModes &modes, const XmlWhisky &w,
+                    bool *created)
+{
+    const QString name = w.first(QLatin1StringView("name"));
+    if (name.isEmpty())
+        return false;
+    QString age = w.first(QLatin1StringView("age"));
+    if (!age.isEmpty())
+        age = WholeValue({QStringLiteral("age"), age});
+    QString strength = w.first(QLatin1StringView("strength"));
+    if (!strength.isEmpty())
+        strength = db::FloatToSql(strength, QStringLiteral("0"));
+
+    db::RecordValues current;
+    const qint32 id = db::FindOrCreateRecord(s, name, age, strength, current);
+    if (created)
+        *created = std::all_of(current.begin(), current.end(), [](const QString &v) { return v.isEmpty(); });
+
+    std::vector<Assignment> list;
+    for (const XmlChild &e : w.children) {
+        if (e.text.isEmpty())
+            continue;
+        const ElementRule *rule = RuleFor(e.name);
+        if (!rule)
+            continue;
+        const XmlImportMode mode = modes[size_t(rule->position)];
+        if (mode == XmlImportMode::DontImport ||
+            (mode == XmlImportMode::SetIfEmpty && !db::IsEmptyValue(current[size_t(rule->position)])))
+            continue;
+        Assignment a{QLatin1String(rule->column), {}, false, {}};
+        switch (rule->kind) {
+        case Kind::Note:
+            a.bound = true;
+            a.text = e.text;
+            db::NormalizeLineBreaks(a.text);
+            break;
+        case Kind::Decimal: a.literal = db::FloatToSql(e.text, QStringLiteral("0")); break;
+        case Kind::Volume: a.literal = db::VolumeToSql(e.text); break;
+        case Kind::Whole: a.literal = WholeValue(e); break;
+        case Kind::Flag: a.literal = FlagValue(e.text); break;
+        case Kind::Date: {
+            const auto date = DateValue(e);
+            if (!date)
+                continue;
+            a.literal = *date;
+            break;
+        }
+        case Kind::Lookup:
+            a.literal = QString::number(db::GetLookupId(s, e.text, db::LookupKind(rule->lookup)).id);
+            break;
+        case Kind::Picture: {
+            const auto picture = PictureValue(e);
+            if (!picture)
+                continue;
+            a.literal = QString::number(db::StorePicture(s, *picture, false, 0));
+            break;
+        }
+        }
+        Assign(list, std::move(a));
+    }
+    if (!list.empty())
+        Update(s, id, list);
+    return true;
+}
+
+XmlImportResult ImportXmlFile(db::CatalogueSession &s, const XmlImportModes &modes,
+                              const QString &path, ProgressReporter *progress)
+{
+    s.MainTransaction.commit();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw XmlError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    XmlImportResult result;
+    try {
+        XmlWhiskyReader reader(file);
+        if (progress)
+            progress->begin(QStringLiteral("Importing records..."), file.size(), true);
+        XmlWhisky w;
+        while (reader.next(w)) {
+            bool created = false;
+            try {
+                if (MergeXmlWhisky(s, modes, w, &created)) {
+                    ++result.records;
+                    result.created += created ? 1 : 0;
+                }
+            } catch (const db::DbError &e) {
+                throw XmlError(QStringLiteral("In %1: %2").arg(RecordLabel(w), e.message()));
+            }
+            if (progress && !progress->advance(reader.bytesRead())) {
+                s.MainQuery.close();
+                s.MainTransaction.rollback();
+                result.cancelled = true;
+                progress->end();
+                return result;
+            }
+        }
+        s.MainTransaction.commit();
+    } catch (...) {
+        s.MainQuery.close();
+        s.MainTransaction.rollbackQuietly();
+        if (progress)
+            progress->end();
+        throw;
+    }
+    if (progress)
+        progress->end();
+    return result;
+}
+
+} // namespace exchange

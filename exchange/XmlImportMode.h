@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace exchange {
+
+// How the import treats one field. The numbers are the values kept in the settings file.
+enum class XmlImportMode : quint8 { SetIfEmpty = 0, Overwrite = 1, DontImport = 2 };
+
+// The import list: catalogue fields 0 ("Name") to 21 ("Color"), then Bookmark, Wish and Image.
+inline constexpr int XmlImportFieldCount = 25;
+inline constexpr int XmlBookmarkPosition = 22;
+inline constexpr int XmlWishPosition = 23;
+inline constexpr int XmlImagePosition = 24;
+
+// The stored form of the modes, as the main window keeps it (0, 1, 2 per position).
+using XmlFieldValues = std::array<quint8, XmlImportFieldCount>;
+using XmlImportModes = std::array<XmlImportMode, XmlImportFieldCount>;
+
+// A stored value other than 0 or 1 means "don't import".
+inline XmlImportMode XmlImportModeOf(int value)
+{
+    return value == 0 ? XmlImportMode::SetIfEmpty
+                      : value == 1 ? XmlImportMode::Overwrite : XmlImportMode::DontImport;
+}
+
+inline XmlImportModes XmlImportModesOf(const XmlFieldValues &values)
+{
+    XmlImportModes modes{};
+    for (int i = 0; i < XmlImportFieldCount; ++i)
+        modes[size_t(i)] = XmlImportModeOf(values[size_t(i)]);
+    return modes;
+}
+
+// The 25 names shown in the import dialog.
+QStringList XmlImportListNames();
+
+} // namespace exchange
