@@ -1,0 +1,79 @@
+#include "Application.h"
+
+#include "AppInfo.h"
+#include "ShellTexts.h"
+
+#include <DbError.h>
+
+#include <QMessageBox>
+#include <exception>
+
+namespace {
+
+DrammeryApplication::ErrorPresenter &presenter()
+{
+    static DrammeryApplication::ErrorPresenter p;
+    return p;
+}
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
+        return dbError->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+DrammeryApplication::DrammeryApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool DrammeryApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        ShowError(messageOf(e));
+    } catch (...) {
+        ShowError(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+namespace {
+
+void present(const QString &caption, const QString &text, QWidget *owner)
+{
+    if (presenter()) {
+        presenter()(caption, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+} // namespace
+
+void DrammeryApplication::ShowError(const QString &message)
+{
+    present(appinfo::Title, ErrorBoxText(message), QApplication::activeWindow());
+}
+
+void DrammeryApplication::ShowCreationError(const QString &message)
+{
+    present(QStringLiteral("Error"), message, nullptr);
+}
+
+bool DrammeryApplication::Guarded(const std::function<void()> &step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception &e) {
+        ShowError(messageOf(e));
+    } catch (...) {
+        ShowError(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+void DrammeryApplication::setErrorPresenter(ErrorPresenter p) { presenter() = std::move(p); }

@@ -1,0 +1,106 @@
+#include "Icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <functional>
+
+namespace {
+
+QIcon drawn(const std::function<void(QPainter &)> &draw)
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return QIcon(pm);
+}
+
+} // namespace
+
+namespace icons {
+
+QIcon Open()
+{
+    return drawn([](QPainter &p) {
+        p.setPen(QPen(QColor(0x8a, 0x5a, 0x00), 1.2));
+        p.setBrush(QColor(0xf2, 0xc0, 0x4c));
+        p.drawRect(QRectF(2.5, 6.5, 18, 13));
+        p.setBrush(QColor(0xf8, 0xd8, 0x7a));
+        QPainterPath lid;
+        lid.moveTo(2.5, 19.5);
+        lid.lineTo(6.5, 10.5);
+        lid.lineTo(22.5, 10.5);
+        lid.lineTo(18.5, 19.5);
+        lid.closeSubpath();
+        p.drawPath(lid);
+    });
+}
+
+QIcon Add()
+{
+    return drawn([](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x2e, 0x8b, 0x3e));
+        p.drawRoundedRect(QRectF(10, 3, 4, 18), 1, 1);
+        p.drawRoundedRect(QRectF(3, 10, 18, 4), 1, 1);
+    });
+}
+
+QIcon Edit()
+{
+    return drawn([](QPainter &p) {
+        p.translate(12, 12);
+        p.rotate(45);
+        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+        p.setBrush(QColor(0xe8, 0xa8, 0x30));
+        p.drawRect(QRectF(-3, -10, 6, 15));
+        p.setBrush(QColor(0x40, 0x40, 0x40));
+        QPainterPath tip;
+        tip.moveTo(-3, 5);
+        tip.lineTo(3, 5);
+        tip.lineTo(0, 10);
+        tip.closeSubpath();
+        p.drawPath(tip);
+    });
+}
+
+QIcon Delete()
+{
+    return drawn([](QPainter &p) {
+        p.setPen(QPen(QColor(0xc0, 0x20, 0x20), 3.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(5, 5), QPointF(19, 19));
+        p.drawLine(QPointF(19, 5), QPointF(5, 19));
+    });
+}
+
+QIcon Web()
+{
+    return drawn([](QPainter &p) {
+        p.setPen(QPen(QColor(0x1f, 0x5f, 0xb0), 1.4));
+        p.setBrush(QColor(0xd8, 0xe8, 0xfa));
+        p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(12, 12), 4.5, 9.5);
+        p.drawLine(QPointF(2.5, 12), QPointF(21.5, 12));
+        p.drawLine(QPointF(12, 2.5), QPointF(12, 21.5));
+    });
+}
+
+QPixmap Donate()
+{
+    QPixmap pm(22, 22);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xd0, 0x30, 0x50));
+    QPainterPath heart;
+    heart.moveTo(11, 19);
+    heart.cubicTo(0, 11, 3, 2, 11, 7);
+    heart.cubicTo(19, 2, 22, 11, 11, 19);
+    p.drawPath(heart);
+    return pm;
+}
+
+} // namespace icons

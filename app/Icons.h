@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QIcon>
+
+// The tool-bar pictures, drawn rather than shipped.
+namespace icons {
+QIcon Open();
+QIcon Add();
+QIcon Edit();
+QIcon Delete();
+QIcon Web();
+QPixmap Donate();
+} // namespace icons

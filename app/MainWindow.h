@@ -1,0 +1,123 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "DataFolders.h"
+#include "Settings.h"
+
+#include <CatalogueSession.h>
+#include <LayoutMetrics.h>
+#include <ViewChoices.h>
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QToolButton;
+class CatalogueModel;
+class WhiskyTree;
+class TFullImgDlg;
+class FilterControls;
+class RowDelegate;
+class PictureCache;
+
+// The application's window: it holds the view state every command uses, opens catalogues, keeps
+// the status line and carries the command table.
+class TWhiskyMain final : public QMainWindow {
+    Q_OBJECT
+public:
+    // `arguments` are the command-line arguments without the program name.
+    TWhiskyMain(db::CatalogueSession &session, const QStringList &arguments,
+                QWidget *parent = nullptr);
+    ~TWhiskyMain() override;
+
+    // Commits the current catalogue, opens or creates `path`, and shows it.
+    void OpenCatalogue(const QString &path);
+    void CountRecords();
+    void UpdateStatusLine();
+    // Refills the tree from the current view choices (commits MainTransaction first).
+    void RefreshCatalogue();
+    void BuildFieldMenus();
+    void UpdateFieldButtons();
+    void BuildWebMenu();
+
+    db::CatalogueSession &session() const { return m_session; }
+    ViewChoices &viewChoices() { return m_choices; }
+    WhiskyTree *tree() const { return WhiskyTreeView; }
+    CatalogueModel *model() const { return m_model; }
+    int selWID() const;
+    void setSelWID(int wid);
+    int VisCount() const;
+    int TotalCount = 0;
+    const DataFolders &folders() const { return m_folders; }
+    const LayoutMetrics &metrics() const { return m_metrics; }
+    QString statusText() const;
+
+    // State the commands share for the whole run.
+    QString FileName;
+    QStringList WebNames;
+    QStringList WebURLs;
+    int curWebMode = -1;
+    int ClipField = -1;
+    QList<int> csvFields;
+    QChar csvDelimiter;
+    QChar csvQualifier;
+    bool csvIgnoreHead = false;
+    std::array<quint8, settings::XmlFieldCount> xmlFields{};
+    bool doPortable = false;
+    bool doPortableApps = false;
+    bool doU3 = false;
+
+    // The command table; commands of other parts connect to these.
+    QAction *NewDBAct, *OpenDBAct, *CSVImportAct, *CSVExportAct, *XMLImportAct, *XMLExportAct,
+        *OptsAct, *ExitAct;
+    QAction *AddAct, *EditAct, *DeleteAct, *TasteDateAct, *WishAct, *WebAct;
+    QAction *BookAct, *NextBookAct, *PrevBookAct, *ClearBookAct;
+    QAction *AboutAct, *HomePageAct, *AndroidAct, *DonateAct;
+    QActionGroup *OwnedGroup, *TastedGroup, *BookmarkedGroup;
+
+    QComboBox *FindEdit;
+    QToolButton *FieldBtn, *SortFieldBtn, *GroupFieldBtn, *WebSearchBtn;
+    QMenu *FilterPopup, *SortPopup, *GroupPopup, *WebMenu;
+    QLabel *DonateImage;
+    // The picture popup; lives as long as the window.
+    TFullImgDlg *FullImgDlg = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreationSequence(const QStringList &arguments);
+    void CreateLayout();
+    void CreateMenus();
+    void CreateToolBars();
+    QWidget *CreateFilterPanel();
+    void UseRowDrawing();
+    void LoadSettingsIntoWindow();
+    void SaveSettingsFromWindow();
+    void Closing();
+
+    void NewDBActExecute();
+    void OpenDBActExecute();
+    void AboutActExecute();
+
+    db::CatalogueSession &m_session;
+    ViewChoices m_choices;
+    DataFolders m_folders;
+    bool m_foldersReady = false;
+    bool m_noDonate = false;
+    bool m_closed = false;
+    LayoutMetrics m_metrics;
+    db::Credentials m_credentials;
+    CatalogueModel *m_model = nullptr;
+    WhiskyTree *WhiskyTreeView = nullptr;
+    QLabel *m_status = nullptr;
+    QAction *m_donateAction = nullptr;
+    FilterControls *m_controls = nullptr;
+    std::unique_ptr<PictureCache> m_pictures;
+    RowDelegate *m_delegate = nullptr;
+};

@@ -1,0 +1,174 @@
+// Opening catalogues, the counters and the status line, and the window's closing steps.
+#include "MainWindow.h"
+
+#include "AboutBox.h"
+#include "AppInfo.h"
+#include "Application.h"
+#include "FileVersion.h"
+#include "ShellTexts.h"
+
+#include <Catalogue.h>
+#include <CatalogueModel.h>
+#include <PictureCache.h>
+#include <RowDelegate.h>
+#include <WhiskyTree.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+
+const QString CatalogueFilter = QStringLiteral("Whisky Database (*.wdb);;All files (*)");
+
+// The busy cursor, restored however the work ends.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+TWhiskyMain::~TWhiskyMain() { Closing(); }
+
+int TWhiskyMain::selWID() const { return m_model->selWID(); }
+void TWhiskyMain::setSelWID(int wid) { m_model->setSelWID(wid); }
+int TWhiskyMain::VisCount() const { return m_model->VisCount(); }
+QString TWhiskyMain::statusText() const { return m_status->text(); }
+
+void TWhiskyMain::OpenCatalogue(const QString &path)
+{
+    m_session.MainTransaction.commit();
+    const int version = db::VersionToNumber(3, ProgramFileVersion());
+    db::CreateOrOpenCatalogue(m_session, path, version, m_credentials,
+                              &DrammeryApplication::ShowCreationError);
+    FileName = path;
+    setWindowTitle(CatalogueCaption(path));
+    RefreshCatalogue();
+    CountRecords();
+    UpdateStatusLine();
+}
+
+void TWhiskyMain::RefreshCatalogue()
+{
+    ViewChoices choices = m_choices;
+    choices.findText = FindEdit->currentText();
+    m_model->setViewChoices(choices);
+    BusyCursor busy;
+    m_model->RefreshCatalogue();
+}
+
+void TWhiskyMain::CountRecords()
+{
+    db::Query &q = m_session.MainQuery;
+    q.setSql(QStringLiteral("SELECT COUNT(*) FROM WHISKY"));
+    q.open();
+    TotalCount = q.eof() ? 0 : int(q.asInteger(0));
+    q.close();
+    UpdateStatusLine();
+}
+
+void TWhiskyMain::UpdateStatusLine() { m_status->setText(StatusLineText(TotalCount, VisCount())); }
+
+void TWhiskyMain::NewDBActExecute()
+{
+    QFileDialog dialog(this, QString(), m_folders.DocumentsFolder, CatalogueFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("wdb"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        OpenCatalogue(dialog.selectedFiles().front());
+}
+
+void TWhiskyMain::OpenDBActExecute()
+{
+    QFileDialog dialog(this, QString(), m_folders.DocumentsFolder, CatalogueFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("wdb"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        OpenCatalogue(dialog.selectedFiles().front());
+}
+
+void TWhiskyMain::AboutActExecute()
+{
+    TAbout about(this);
+    about.setVersion(ProgramFileVersion());
+    about.exec();
+}
+
+void TWhiskyMain::LoadSettingsIntoWindow()
+{
+    StoredSettings s;
+    s.bounds = QRect(pos(), size());
+    s.FileName = FileName;
+    s.csvDelimiter = csvDelimiter;
+    s.csvQualifier = csvQualifier;
+    s.xmlFields = xmlFields;
+    LoadSettings(SettingsFilePath(m_folders), m_folders, s);
+
+    if (s.maximized) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        // A placement from another screen layout must not leave the window out of sight.
+        bool visible = false;
+        for (const QScreen *screen : QGuiApplication::screens())
+            visible = visible || screen->availableGeometry().intersects(s.bounds);
+        if (visible || QGuiApplication::screens().isEmpty())
+            move(s.bounds.topLeft());
+        resize(s.bounds.size().expandedTo(minimumSize()));
+    }
+    m_choices.SearchField = s.SearchField;
+    m_choices.GroupField = s.GroupField;
+    m_choices.SortField = s.SortField;
+    m_choices.sortDescending = s.sortDescending;
+    WebNames = s.WebNames;
+    WebURLs = s.WebURLs;
+    FileName = s.FileName;
+    csvFields = s.csvFields;
+    csvDelimiter = s.csvDelimiter;
+    csvQualifier = s.csvQualifier;
+    xmlFields = s.xmlFields;
+    m_credentials = s.credentials;
+}
+
+void TWhiskyMain::SaveSettingsFromWindow()
+{
+    StoredSettings s;
+    s.bounds = QRect(pos(), size());
+    s.maximized = isMaximized();
+    s.SearchField = m_choices.SearchField;
+    s.GroupField = m_choices.GroupField;
+    s.SortField = m_choices.SortField;
+    s.sortDescending = m_choices.sortDescending;
+    s.WebNames = WebNames;
+    s.WebURLs = WebURLs;
+    s.csvFields = csvFields;
+    s.csvDelimiter = csvDelimiter;
+    s.csvQualifier = csvQualifier;
+    s.xmlFields = xmlFields;
+    SaveSettings(SettingsFilePath(m_folders), m_folders, s,
+                 m_session.CatalogueDb.databaseName());
+}
+
+void TWhiskyMain::closeEvent(QCloseEvent *event)
+{
+    Closing();
+    event->accept();
+}
+
+void TWhiskyMain::Closing()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (m_foldersReady)
+        DrammeryApplication::Guarded([this] { SaveSettingsFromWindow(); });
+    // Pending quick edits are committed even when the settings could not be written.
+    DrammeryApplication::Guarded([this] { m_session.MainTransaction.commit(); });
+    m_session.CatalogueDb.disconnect();
+}

@@ -1,0 +1,144 @@
+// The command table: menus, actions and their shortcuts, and the menus of the filter panel.
+#include "MainWindow.h"
+
+#include "AppInfo.h"
+#include "Icons.h"
+
+#include <FilterControls.h>
+
+#include <QActionGroup>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+// Commands whose work lives elsewhere start disabled and are switched on where they are wired.
+QAction *command(QMenu *menu, const QString &caption, const QKeySequence &shortcut = {},
+                 bool enabled = false)
+{
+    QAction *a = menu->addAction(caption);
+    a->setShortcut(shortcut);
+    a->setEnabled(enabled);
+    return a;
+}
+
+QActionGroup *radioGroup(QMenu *menu, const std::vector<std::pair<const char *, int>> &items)
+{
+    auto *group = new QActionGroup(menu);
+    group->setExclusive(true);
+    for (const auto &[caption, tag] : items) {
+        QAction *a = menu->addAction(QLatin1String(caption));
+        a->setCheckable(true);
+        a->setData(tag);
+        a->setChecked(tag == 0);
+        group->addAction(a);
+    }
+    return group;
+}
+
+void openAddress(const QString &address) { QDesktopServices::openUrl(QUrl(address)); }
+
+QAction *radioItem(QMenu *menu, QActionGroup *group, const QString &caption, int tag, bool checked)
+{
+    QAction *a = menu->addAction(caption);
+    a->setCheckable(true);
+    a->setData(tag);
+    a->setChecked(checked);
+    group->addAction(a);
+    return a;
+}
+
+} // namespace
+
+void TWhiskyMain::CreateMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    NewDBAct = command(file, QStringLiteral("&New"), {}, true);
+    OpenDBAct = command(file, QStringLiteral("&Open"), {}, true);
+    OpenDBAct->setIcon(icons::Open());
+    file->addSeparator();
+    CSVImportAct = command(file, QStringLiteral("Import from CSV file"));
+    CSVExportAct = command(file, QStringLiteral("&Export to CSV file"));
+    file->addSeparator();
+    XMLImportAct = command(file, QStringLiteral("Import from XML file"));
+    XMLExportAct = command(file, QStringLiteral("Export to &XML file"));
+    file->addSeparator();
+    OptsAct = command(file, QStringLiteral("&Options"));
+    file->addSeparator();
+    ExitAct = command(file, QStringLiteral("&Exit"), {}, true);
+
+    QMenu *filters = menuBar()->addMenu(QStringLiteral("F&ilters"));
+    OwnedGroup = radioGroup(filters, {{"All", 0}, {"Owned", 2}, {"Not owned", 1}});
+    filters->addSeparator();
+    TastedGroup = radioGroup(filters, {{"All", 0}, {"Tasted", 2}, {"Not tasted", 1}});
+    filters->addSeparator();
+    BookmarkedGroup = radioGroup(filters, {{"All", 0}, {"Bookmarked", 1}, {"Not bookmarked", 2}});
+
+    QMenu *whisky = menuBar()->addMenu(QStringLiteral("&Whisky"));
+    AddAct = command(whisky, QStringLiteral("&Add"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    AddAct->setIcon(icons::Add());
+    EditAct = command(whisky, QStringLiteral("&Edit"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    EditAct->setIcon(icons::Edit());
+    DeleteAct = command(whisky, QStringLiteral("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    DeleteAct->setIcon(icons::Delete());
+    whisky->addSeparator();
+    TasteDateAct = command(whisky, QStringLiteral("Change date tasted"));
+    WishAct = command(whisky, QStringLiteral("&Wish"), QKeySequence(Qt::Key_F3));
+    WishAct->setCheckable(true);
+    whisky->addSeparator();
+    WebAct = command(whisky, QStringLiteral("&Web Search"), QKeySequence(Qt::CTRL | Qt::Key_W));
+    WebAct->setIcon(icons::Web());
+
+    QMenu *bookmarks = menuBar()->addMenu(QStringLiteral("&Bookmarks"));
+    BookAct = command(bookmarks, QStringLiteral("Set/Remove Bookmark"), QKeySequence(Qt::Key_Insert));
+    bookmarks->addSeparator();
+    NextBookAct = command(bookmarks, QStringLiteral("Next bookmark"), QKeySequence(Qt::Key_F2));
+    PrevBookAct = command(bookmarks, QStringLiteral("Previous bookmark"),
+                          QKeySequence(Qt::CTRL | Qt::Key_F2));
+    bookmarks->addSeparator();
+    ClearBookAct = command(bookmarks, QStringLiteral("Clear all bookmarks"));
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    AboutAct = command(help, QStringLiteral("&About"), {}, true);
+    HomePageAct = command(help, QStringLiteral("Visit Home Page"), {}, true);
+    AndroidAct = command(help, QStringLiteral("Drammery for Android"), {}, true);
+    help->addSeparator();
+    DonateAct = command(help, QStringLiteral("Make a donation"), {}, true);
+
+    WebMenu = new QMenu(this);
+
+    connect(NewDBAct, &QAction::triggered, this, &TWhiskyMain::NewDBActExecute);
+    connect(OpenDBAct, &QAction::triggered, this, &TWhiskyMain::OpenDBActExecute);
+    connect(ExitAct, &QAction::triggered, this, &QWidget::close);
+    connect(AboutAct, &QAction::triggered, this, &TWhiskyMain::AboutActExecute);
+    connect(HomePageAct, &QAction::triggered, this, [] { openAddress(appinfo::HomePage); });
+    connect(AndroidAct, &QAction::triggered, this, [] { openAddress(appinfo::HomePage); });
+    connect(DonateAct, &QAction::triggered, this, [] { openAddress(appinfo::DonationPage); });
+}
+
+void TWhiskyMain::BuildFieldMenus() { m_controls->BuildFieldMenus(); }
+
+void TWhiskyMain::UpdateFieldButtons() { m_controls->UpdateFieldButtons(); }
+
+void TWhiskyMain::BuildWebMenu()
+{
+    WebMenu->clear();
+    auto *group = new QActionGroup(WebMenu);
+    for (int i = 0; i < WebNames.size(); ++i) {
+        QAction *item = radioItem(WebMenu, group, WebNames[i], i, i == 0);
+        connect(item, &QAction::triggered, this, [this, i, item] {
+            curWebMode = i;
+            WebSearchBtn->setToolTip(item->text());
+        });
+    }
+    if (!WebNames.isEmpty()) {
+        WebSearchBtn->setToolTip(WebNames.front());
+        curWebMode = 0;
+    } else {
+        WebSearchBtn->setToolTip(QStringLiteral("Web Search"));
+        curWebMode = -1;
+    }
+}

@@ -1,0 +1,157 @@
+#include "Settings.h"
+
+#include "AppInfo.h"
+#include "IniFile.h"
+#include "IniValues.h"
+
+#include <SplitText.h>
+#include <ViewChoices.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace {
+
+QString sec(const settings::Key &k) { return QLatin1String(k.section); }
+QString key(const settings::Key &k) { return QLatin1String(k.name); }
+
+int readInt(const IniFile &ini, const settings::Key &k, int fallback)
+{
+    return ini.readInteger(sec(k), key(k), fallback);
+}
+
+QString mountOf(const QString &path)
+{
+    QFileInfo info(path);
+    while (!info.exists() && info.absolutePath() != info.absoluteFilePath())
+        info = QFileInfo(info.absolutePath());
+    return QStorageInfo(info.absoluteFilePath()).rootPath();
+}
+
+QString defaultCatalogue(const DataFolders &folders)
+{
+    return folders.DocumentsFolder + appinfo::DefaultCatalogueName;
+}
+
+} // namespace
+
+QString SettingsFilePath(const DataFolders &folders)
+{
+    return folders.SettingsFolder + appinfo::SettingsFileName;
+}
+
+QString RelativeCataloguePath(const QString &catalogue, const QString &programFolder)
+{
+    const QString full = QDir::cleanPath(QFileInfo(catalogue).absoluteFilePath());
+    if (mountOf(full) != mountOf(programFolder))
+        return full;
+    return QDir(programFolder).relativeFilePath(full);
+}
+
+QString ExpandCataloguePath(const QString &value, const QString &programFolder)
+{
+    return QDir::cleanPath(QDir(programFolder).absoluteFilePath(value));
+}
+
+void LoadSettings(const QString &iniPath, const DataFolders &folders, StoredSettings &s)
+{
+    using namespace settings;
+    IniFile ini;
+    ini.load(iniPath);
+
+    s.maximized = ini.readBool(sec(Maximized), key(Maximized), DefaultMaximized);
+    if (!s.maximized) {
+        s.bounds = QRect(readInt(ini, Left, s.bounds.left()), readInt(ini, Top, s.bounds.top()),
+                         readInt(ini, Width, s.bounds.width()),
+                         readInt(ini, Height, s.bounds.height()));
+    }
+
+    s.SearchField = sanitizeSearchField(readInt(ini, SearchField, DefaultSearchField));
+    s.GroupField = sanitizeGroupField(readInt(ini, GroupField, DefaultGroupField));
+    s.SortField = sanitizeSortField(readInt(ini, SortField, DefaultSortField));
+    s.sortDescending = readInt(ini, SortDir, DefaultSortDir) != 0;
+
+    s.WebNames = DecodeStringList(ini.readString(sec(WebNames), key(WebNames), QString()));
+    s.WebURLs = DecodeStringList(ini.readString(sec(WebURLs), key(WebURLs), QString()));
+    // A name without its template (or the reverse) cannot be searched with: keep the pairs.
+    const qsizetype pairs = qMin(s.WebNames.size(), s.WebURLs.size());
+    s.WebNames = s.WebNames.mid(0, pairs);
+    s.WebURLs = s.WebURLs.mid(0, pairs);
+
+    if (s.FileName.isEmpty()) {
+        const QString value =
+            ini.readString(sec(FileName), key(FileName), defaultCatalogue(folders));
+        QDir::setCurrent(folders.ProgramFolder);
+        s.FileName = value.isEmpty() ? QString() : ExpandCataloguePath(value, folders.ProgramFolder);
+        if (s.FileName.isEmpty() || !QFileInfo(s.FileName).isFile())
+            s.FileName = defaultCatalogue(folders);
+    }
+
+    s.csvFields.clear();
+    for (int f : DecodeIntegerList(ini.readString(sec(CsvFields), key(CsvFields), QString())))
+        if (f >= 0 && f <= 23)
+            s.csvFields << f;
+    const QString delimiter =
+        ini.readString(sec(CsvDelimiter), key(CsvDelimiter), QString(QChar(DefaultCsvDelimiter)));
+    if (!delimiter.isEmpty())
+        s.csvDelimiter = delimiter[0];
+    const QString qualifier =
+        ini.readString(sec(CsvQualifier), key(CsvQualifier), QString(QChar(DefaultCsvQualifier)));
+    if (!qualifier.isEmpty())
+        s.csvQualifier = qualifier[0];
+
+    const QStringList modes =
+        SplitText(ini.readString(sec(XmlFields), key(XmlFields), QString()), QStringLiteral(","));
+    if (modes.size() == XmlFieldCount) {
+        for (int i = 0; i < XmlFieldCount; ++i) {
+            const int m = modes[i].toInt();
+            s.xmlFields[size_t(i)] = quint8(m >= 0 && m <= 2 ? m : 0);
+        }
+    }
+
+    s.credentials.user = ini.readString(sec(User), key(User), QLatin1String(DefaultUser));
+    s.credentials.password =
+        ini.readString(sec(Password), key(Password), QLatin1String(DefaultPassword));
+    if (qEnvironmentVariableIsSet(PasswordVariable))
+        s.credentials.password = qEnvironmentVariable(PasswordVariable);
+}
+
+void SaveSettings(const QString &iniPath, const DataFolders &folders, const StoredSettings &s,
+                  const QString &catalogueName)
+{
+    using namespace settings;
+    IniFile ini;
+    ini.load(iniPath);
+    auto writeInt = [&](const Key &k, int v) { ini.writeInteger(sec(k), key(k), v); };
+    auto writeText = [&](const Key &k, const QString &v) { ini.writeString(sec(k), key(k), v); };
+
+    writeInt(Left, s.bounds.left());
+    writeInt(Top, s.bounds.top());
+    writeInt(Width, s.bounds.width());
+    writeInt(Height, s.bounds.height());
+    ini.writeBool(sec(Maximized), key(Maximized), s.maximized);
+
+    writeInt(SearchField, s.SearchField);
+    writeInt(GroupField, s.GroupField);
+    writeInt(SortField, s.SortField);
+    writeInt(SortDir, s.sortDescending ? 1 : 0);
+
+    writeText(WebNames, EncodeStringList(s.WebNames));
+    writeText(WebURLs, EncodeStringList(s.WebURLs));
+
+    writeText(FileName, catalogueName.isEmpty()
+                            ? QString()
+                            : RelativeCataloguePath(catalogueName, folders.ProgramFolder));
+
+    writeText(CsvFields, EncodeIntegerList(s.csvFields));
+    writeText(CsvDelimiter, s.csvDelimiter.isNull() ? QString() : QString(s.csvDelimiter));
+    writeText(CsvQualifier, s.csvQualifier.isNull() ? QString() : QString(s.csvQualifier));
+
+    QList<int> modes;
+    for (quint8 m : s.xmlFields)
+        modes << m;
+    writeText(XmlFields, EncodeIntegerList(modes));
+
+    ini.save(iniPath);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "DataFolders.h"
+#include "SettingsKeys.h"
+
+#include <Connection.h>
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+// The values the settings file restores, as the main window holds them between start and close.
+struct StoredSettings {
+    QRect bounds; // the window's bounds; on load its current bounds are the defaults
+    bool maximized = settings::DefaultMaximized;
+    int SearchField = settings::DefaultSearchField;
+    int GroupField = settings::DefaultGroupField;
+    int SortField = settings::DefaultSortField;
+    bool sortDescending = false;
+    QStringList WebNames;
+    QStringList WebURLs;
+    QString FileName; // from "-open=" before the load; the load fills it only when empty
+    QList<int> csvFields;
+    QChar csvDelimiter; // null until the file has been read
+    QChar csvQualifier;
+    std::array<quint8, settings::XmlFieldCount> xmlFields{};
+    db::Credentials credentials;
+};
+
+QString SettingsFilePath(const DataFolders &folders);
+
+// Reads the file into `s`. Values outside what the program writes fall back to their defaults.
+// Makes ProgramFolder the current folder (a relative catalogue path is taken against it).
+// Throws std::runtime_error when the file exists but cannot be read.
+void LoadSettings(const QString &iniPath, const DataFolders &folders, StoredSettings &s);
+// Writes `s` and the open catalogue's path over the file's present state. Throws
+// std::runtime_error when the file cannot be written.
+void SaveSettings(const QString &iniPath, const DataFolders &folders, const StoredSettings &s,
+                  const QString &catalogueName);
+
+// The catalogue path as the settings file stores it: relative to ProgramFolder when both are on
+// one mount, else the full path.
+QString RelativeCataloguePath(const QString &catalogue, const QString &programFolder);
+QString ExpandCataloguePath(const QString &value, const QString &programFolder);

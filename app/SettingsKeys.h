@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+// Sections and keys of whiskyconf.ini with their defaults, in the order a save writes them.
+namespace settings {
+
+struct Key {
+    const char *section;
+    const char *name;
+};
+
+inline constexpr Key Left{"Position", "Left"};
+inline constexpr Key Top{"Position", "Top"};
+inline constexpr Key Width{"Position", "Width"};
+inline constexpr Key Height{"Position", "Height"};
+inline constexpr Key Maximized{"Position", "Maximized"};
+inline constexpr Key SearchField{"Filters", "SearchField"};
+inline constexpr Key GroupField{"Filters", "GroupField"};
+inline constexpr Key SortField{"Filters", "SortField"};
+inline constexpr Key SortDir{"Filters", "SortDir"};
+inline constexpr Key WebNames{"WebSearch", "Names"};
+inline constexpr Key WebURLs{"WebSearch", "URLs"};
+inline constexpr Key FileName{"DataBase", "FileName"};
+inline constexpr Key Password{"DataBase", "Password"}; // read only, never written
+inline constexpr Key User{"DataBase", "User"};         // read only, never written
+inline constexpr Key CsvFields{"CSV", "Fields"};
+inline constexpr Key CsvDelimiter{"CSV", "Delimiter"};
+inline constexpr Key CsvQualifier{"CSV", "Qualifier"};
+inline constexpr Key XmlFields{"XML", "Fields"};
+
+inline constexpr bool DefaultMaximized = false;
+inline constexpr int DefaultSearchField = 0;
+inline constexpr int DefaultGroupField = -1;
+inline constexpr int DefaultSortField = 0;
+inline constexpr int DefaultSortDir = 0;
+inline constexpr char DefaultCsvDelimiter = ';';
+inline constexpr char DefaultCsvQualifier = '"';
+inline constexpr const char *DefaultPassword = "qopruzdel";
+inline constexpr const char *DefaultUser = "SYSDBA";
+// Overrides the password of the settings file, which then need not hold it.
+inline constexpr const char *PasswordVariable = "DRAMMERY_DB_PASSWORD";
+
+inline constexpr int XmlFieldCount = 25;
+
+} // namespace settings

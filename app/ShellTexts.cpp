@@ -1,0 +1,24 @@
+#include "ShellTexts.h"
+
+#include "AppInfo.h"
+
+#include <QFileInfo>
+
+QString StatusLineText(int totalCount, int visCount)
+{
+    if (visCount <= 0 || visCount == totalCount)
+        return QStringLiteral("Whisky in database %1").arg(totalCount);
+    return QStringLiteral("Visible records %1 of %2").arg(visCount).arg(totalCount);
+}
+
+QString CatalogueCaption(const QString &path)
+{
+    return appinfo::Title + QStringLiteral(" - ") + QFileInfo(path).completeBaseName();
+}
+
+QString ErrorBoxText(const QString &message)
+{
+    if (!message.isEmpty() && message.back().unicode() <= u'.')
+        return message;
+    return message + u'.';
+}
