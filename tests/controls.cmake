@@ -1,0 +1,2 @@
+# Hot areas and hints; the search and filter controls; bookmarks and the tree's own keys.
+drammery_test(tst_hotarea view)
