@@ -1,0 +1,190 @@
+// xml_bench [FOLDER]: XML export and import of 10,000 records of which a fifth carry a
+// 3-megapixel JPEG picture, and the import without pictures against a raw prepared INSERT loop.
+#include "BenchSupport.h"
+#include "Catalogue.h"
+#include "CatalogueMaker.h"
+#include "CatalogueSession.h"
+#include "Engine.h"
+#include "ViewChoices.h"
+#include "XmlExport.h"
+#include "XmlImport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+const db::Credentials credentials{QStringLiteral("SYSDBA"), QString()};
+constexpr int Version = 1000007000;
+constexpr int Records = 10000;
+
+std::unique_ptr<db::CatalogueSession> Open(const QString &path)
+{
+    auto s = std::make_unique<db::CatalogueSession>();
+    if (db::CreateOrOpenCatalogue(*s, path, Version, credentials) != 0)
+        qFatal("cannot open %s", qPrintable(path));
+    return s;
+}
+
+double Seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+double Megabytes(const QString &path) { return double(QFileInfo(path).size()) / (1024.0 * 1024.0); }
+
+void MakeIfMissing(const QString &path, double pictureShare)
+{
+    if (QFileInfo::exists(path))
+        return;
+    bench::CatalogueSpec spec;
+    spec.records = Records;
+    spec.pictureShare = pictureShare;
+    spec.pictureWidth = 2000;
+    spec.pictureHeight = 1500;
+    bench::makeCatalogue(path, spec);
+}
+
+// Export then import into an empty catalogue with every field on Overwrite; returns the import time.
+double ExportAndImport(const QString &folder, const QString &label, const QString &source)
+{
+    const QString stem = QFileInfo(source).completeBaseName();
+    const QString file = QDir(folder).filePath(stem + QStringLiteral(".xml"));
+    const QString target = QDir(folder).filePath(stem + QStringLiteral("-imported.wdb"));
+    QFile::remove(target);
+    {
+        auto s = Open(source);
+        QElapsedTimer t;
+        t.start();
+        const int n = exchange::ExportXmlFile(*s, ViewChoices(), file);
+        const double secs = Seconds(t);
+        bench::report(QStringLiteral("export %1: records per second").arg(label), n / secs, "records/s");
+        bench::report(QStringLiteral("export %1: megabytes written per second").arg(label), Megabytes(file) / secs, "MB/s");
+        bench::report(QStringLiteral("export %1: file size").arg(label), Megabytes(file), "MB");
+    }
+    auto s = Open(target);
+    exchange::XmlImportModes modes;
+    modes.fill(exchange::XmlImportMode::Overwrite);
+    const long rssBefore = bench::currentRssKb();
+    QElapsedTimer t;
+    t.start();
+    const exchange::XmlImportResult r = exchange::ImportXmlFile(*s, modes, file);
+    const double secs = Seconds(t);
+    bench::report(QStringLiteral("import %1: records per second").arg(label), r.records / secs, "records/s");
+    bench::report(QStringLiteral("import %1: megabytes read per second").arg(label), Megabytes(file) / secs, "MB/s");
+    bench::report(QStringLiteral("import %1: peak memory above the start").arg(label),
+                  double(bench::peakRssKb() - rssBefore) / 1024.0, "MB");
+    return secs;
+}
+
+struct Row {
+    QVariantList plain;                 // name .. wish, as the raw INSERT binds them
+    std::array<QString, 7> lookups;
+};
+
+std::vector<Row> ReadRows(db::CatalogueSession &s)
+{
+    static const char *const Lookups[7] = {"LOCATIONS", "DISTILLERIES", "CATEGORIES", "TYPES",
+                                           "GROUPS", "BOTTLERS", "COLORS"};
+    static const char *const Keys[7] = {"lid", "did", "cid", "tid", "gid", "bid", "clid"};
+    static const char *const Columns[7] = {"location", "distillery", "cat", "type", "group", "bottler", "color"};
+    QString sql = QStringLiteral(R"(SELECT w."name", w."age", w."strength", w."volume", w."price", w."rating", w."dateadded", w."datetasted", w."distilled", w."bottled", w."nose", w."taste", w."finish", w."comment", w."url", w."bookmark", w."wish")");
+    QString joins;
+    for (int k = 0; k < 7; ++k) {
+        sql += QStringLiteral(R"(, l%1."value")").arg(k);
+        joins += QStringLiteral(R"( LEFT JOIN %1 l%2 ON l%2."%3" = w."%4")").arg(QLatin1String(Lookups[k])).arg(k)
+                     .arg(QLatin1String(Keys[k]), QLatin1String(Columns[k]));
+    }
+    s.MainQuery.setSql(sql + QStringLiteral(" FROM whisky w") + joins);
+    std::vector<Row> rows;
+    for (s.MainQuery.open(); !s.MainQuery.eof(); s.MainQuery.next()) {
+        Row r;
+        for (int i = 0; i < 17; ++i)
+            r.plain << s.MainQuery.value(i);
+        for (int k = 0; k < 7; ++k)
+            r.lookups[size_t(k)] = s.MainQuery.asString(17 + k);
+        rows.push_back(std::move(r));
+    }
+    s.MainQuery.close();
+    s.MainTransaction.commit();
+    return rows;
+}
+
+// The same rows stored with the least work the layer allows: prepared statements, lookup ids kept
+// in memory, one commit.
+double RawLoop(const QString &folder, const std::vector<Row> &rows)
+{
+    static const char *const Lookups[7] = {"LOCATIONS", "DISTILLERIES", "CATEGORIES", "TYPES",
+                                           "GROUPS", "BOTTLERS", "COLORS"};
+    static const char *const Keys[7] = {"lid", "did", "cid", "tid", "gid", "bid", "clid"};
+    const QString path = QDir(folder).filePath(QStringLiteral("raw.wdb"));
+    QFile::remove(path);
+    auto s = Open(path);
+    db::Query insert(s->MainTransaction);
+    insert.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age", "strength", "volume", "price", "rating", "dateadded", "datetasted", "distilled", "bottled", "nose", "taste", "finish", "comment", "url", "bookmark", "wish", "location", "distillery", "cat", "type", "group", "bottler", "color") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"));
+    std::array<std::unique_ptr<db::Query>, 7> lookupInsert;
+    std::array<QHash<QString, int>, 7> ids;
+    for (int k = 0; k < 7; ++k) {
+        lookupInsert[size_t(k)] = std::make_unique<db::Query>(s->MainTransaction);
+        lookupInsert[size_t(k)]->setSql(QStringLiteral(R"(INSERT INTO %1 ("%2", "value") VALUES (?, ?))")
+                                            .arg(QLatin1String(Lookups[k]), QLatin1String(Keys[k])));
+    }
+    QElapsedTimer t;
+    t.start();
+    int wid = 1;
+    for (const Row &r : rows) {
+        insert.setParam(0, wid++);
+        for (int i = 0; i < 17; ++i)
+            insert.setParam(1 + i, r.plain[i]);
+        for (int k = 0; k < 7; ++k) {
+            const QString &v = r.lookups[size_t(k)];
+            QVariant id;
+            if (!v.isEmpty()) {
+                auto it = ids[size_t(k)].find(v);
+                if (it == ids[size_t(k)].end()) {
+                    it = ids[size_t(k)].insert(v, 10000 + int(ids[size_t(k)].size()));
+                    lookupInsert[size_t(k)]->setParam(0, it.value());
+                    lookupInsert[size_t(k)]->setParam(1, v);
+                    lookupInsert[size_t(k)]->execute();
+                }
+                id = it.value();
+            }
+            insert.setParam(18 + k, id);
+        }
+        insert.execute();
+    }
+    s->MainTransaction.commit();
+    const double secs = Seconds(t);
+    insert.release();
+    for (auto &q : lookupInsert)
+        q->release();
+    return secs;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir tmp;
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
+    const QString withPictures = QDir(folder).filePath(QStringLiteral("xml-pictures.wdb"));
+    const QString withoutPictures = QDir(folder).filePath(QStringLiteral("xml-plain.wdb"));
+    MakeIfMissing(withPictures, 0.2);
+    MakeIfMissing(withoutPictures, 0.0);
+
+    ExportAndImport(folder, QStringLiteral("10,000 records, 20% with 3-megapixel pictures"), withPictures);
+    const double import = ExportAndImport(folder, QStringLiteral("10,000 records without pictures"), withoutPictures);
+
+    std::vector<Row> rows;
+    {
+        auto s = Open(withoutPictures);
+        rows = ReadRows(*s);
+    }
+    const double raw = RawLoop(folder, rows);
+    bench::report(QStringLiteral("raw prepared INSERT loop, same 10,000 records"), rows.size() / raw, "records/s");
+    bench::report(QStringLiteral("import without pictures / raw prepared loop"), import / raw, "x");
+    db::engine::shutdown();
+    return 0;
+}
