@@ -1,1 +1,0 @@
-// Keeps the library buildable until the folder has its own sources.
