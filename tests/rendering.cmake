@@ -1,2 +1,3 @@
 # Pictures, row rendering and the picture popup.
 drammery_test(tst_picture view)
+drammery_test(tst_rowcard view)

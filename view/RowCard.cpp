@@ -5,6 +5,7 @@
 #include "RowArea.h"
 #include "RowColors.h"
 #include "RowTexts.h"
+#include "RowWrap.h"
 #include "WhiskyTree.h"
 
 #include <QFontMetrics>
@@ -14,15 +15,6 @@
 
 namespace {
 
-// Stored notes may carry CR LF or a lone CR (the host list joins with CR); the text layout breaks
-// lines at LF only.
-QString withLineFeeds(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
-}
-
 constexpr int SingleLine = Qt::TextSingleLine;
 
 } // namespace
@@ -30,14 +22,6 @@ constexpr int SingleLine = Qt::TextSingleLine;
 RowCard::RowCard(const LayoutMetrics &metrics, const CatalogueNodeData &node)
     : m_metrics(metrics), m_node(node)
 {
-}
-
-int RowCard::WrappedHeight(const QFontMetrics &metrics, const QString &text, int width)
-{
-    if (text.isEmpty())
-        return 0;
-    const QRect bounds(0, 0, std::max(1, width), 1 << 24);
-    return metrics.boundingRect(bounds, Qt::TextWordWrap, withLineFeeds(text)).height();
 }
 
 QString RowCard::ElideEnd(const QFontMetrics &metrics, const QString &text, int width)
@@ -69,11 +53,10 @@ int RowCard::height(int displayWidth, int level) const
     // inside a group.
     const int wrapWidth = displayWidth - (ThumbnailAreaWidth + 100 + m_metrics.HorzGap)
                           - WhiskyTree::Indent * (1 + (level > 0 ? 1 : 0));
-    const QFontMetrics fm(m_metrics.TextFont);
     for (int area = LastSingleLineArea + 1; area <= LastDetailArea; ++area) {
         const QString text = DetailText(m_node, area);
         if (!text.isEmpty())
-            h += WrappedHeight(fm, text, wrapWidth) + 2;
+            h += WrapRowText(text, m_metrics.TextFont, wrapWidth) + 2;
     }
     return std::max(h, MinimumRecordHeight);
 }
@@ -81,13 +64,12 @@ int RowCard::height(int displayWidth, int level) const
 std::vector<RowDetailLine> RowCard::detailLines(int left, int right, int top, bool rawUrl) const
 {
     std::vector<RowDetailLine> lines;
-    const QFontMetrics fm(m_metrics.TextFont);
     int y = top;
     for (int area = FirstDetailArea; area <= LastDetailArea; ++area) {
         QString text = DetailText(m_node, area, rawUrl);
         if (text.isEmpty())
             continue;
-        const int h = WrappedHeight(fm, text, right - left);
+        const int h = WrapRowText(text, m_metrics.TextFont, right - left);
         lines.push_back({area, std::move(text), EdgeRect(left, y, right, y + h)});
         y += h + 2;
     }
@@ -245,7 +227,7 @@ void RowCard::drawDetails(QPainter &painter, const QRect &content, const RowDraw
         } else {
             painter.setPen(state.hotArea == line.area ? Qt::white : Qt::black);
         }
-        painter.drawText(line.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, withLineFeeds(line.text));
+        WrapRowText(line.text, painter.font(), line.rect.width(), &painter, line.rect.topLeft());
     }
 }
 

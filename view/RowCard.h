@@ -68,8 +68,6 @@ public:
     // Where a picture of `picture` size is drawn in a row with this content rectangle; empty when
     // nothing is drawn.
     static QRect ThumbnailRect(const LayoutMetrics &metrics, const QRect &content, QSize picture);
-    // Height of `text` word-wrapped within `width`, its line breaks honoured.
-    static int WrappedHeight(const QFontMetrics &metrics, const QString &text, int width);
     // `text` cut to fit `width` with a trailing "..." when it is wider.
     static QString ElideEnd(const QFontMetrics &metrics, const QString &text, int width);
 
