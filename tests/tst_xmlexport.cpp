@@ -4,6 +4,7 @@
 #include "DataAccess.h"
 #include "Picture.h"
 #include "ViewChoices.h"
+#include "XmlError.h"
 #include "XmlExport.h"
 #include "XmlFormat.h"
 
@@ -145,6 +146,7 @@ private slots:
     void fileByteForByte();
     void followsSearchFiltersAndSortButNotGrouping();
     void laterExportSeesLaterChanges();
+    void unwritableFileIsAnError();
     void dateNumbers_data();
     void dateNumbers();
     void base64Lines_data();
@@ -208,6 +210,17 @@ void TestXmlExport::laterExportSeesLaterChanges()
     const QByteArray second = ReadFile(ExportToFile(c, choices));
     QCOMPARE(second.count("<whisky>"), 3);
     QVERIFY(second.contains("<name>Later</name>"));
+}
+
+void TestXmlExport::unwritableFileIsAnError()
+{
+    TestCatalogue c;
+    FillSmallCatalogue(c);
+    const QString path = c.folder() + QStringLiteral("/no such folder/out.xml");
+    QVERIFY_THROWS_EXCEPTION(XmlError, ExportXmlFile(c.session(), ViewChoices(), path));
+    QVERIFY(!c.session().ExportTransaction.isActive());
+    // The catalogue is still usable for the next export.
+    QCOMPARE(ReadFile(ExportToFile(c, ViewChoices())).count("<whisky>"), 2);
 }
 
 void TestXmlExport::dateNumbers_data()

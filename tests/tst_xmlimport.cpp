@@ -8,6 +8,7 @@
 #include "XmlError.h"
 #include "XmlExport.h"
 #include "XmlImport.h"
+#include "XmlReader.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -298,6 +299,9 @@ void TestXmlImport::failureUndoesWholeImport_data()
                                      << "names no day";
     QTest::newRow("Base64 not valid") << doc("<whisky><name>B</name><imagedata>@@@@</imagedata></whisky>")
                                       << "not valid Base64";
+    QTest::newRow("text beyond any picture")
+        << doc("<whisky><name>B</name><imagedata>" + QByteArray(XmlWhiskyReader::MaxTextLength + 4, 'A') + "</imagedata></whisky>")
+        << "more text than a record may";
     QTest::newRow("price beyond its column") << doc("<whisky><name>B</name><price>1e30</price></whisky>")
                                              << "the record \"B\"";
     QTest::newRow("empty file") << QByteArray() << "XML error";
