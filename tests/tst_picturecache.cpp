@@ -1,0 +1,170 @@
+#include "PictureCache.h"
+#include "PictureJpeg.h"
+
+#include "DataAccess.h"
+#include "DbError.h"
+#include "TestCatalogue.h"
+
+#include <QBuffer>
+#include <QTest>
+
+namespace {
+
+QByteArray solidPng(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Reads through the catalogue and counts the reads, so a test sees when the cache goes to it.
+struct CountingLoader {
+    TestCatalogue &catalogue;
+    int reads = 0;
+    PictureCache::Loader loader()
+    {
+        return [this](qint32 id) {
+            ++reads;
+            return db::LoadPicture(catalogue.session(), id);
+        };
+    }
+};
+
+qint32 store(TestCatalogue &c, const QByteArray &data, qint32 id = -1)
+{
+    const qint32 stored = db::StorePicture(c.session(), data, false, id);
+    c.session().MainTransaction.commit();
+    return stored;
+}
+
+} // namespace
+
+class TestPictureCache : public QObject {
+    Q_OBJECT
+private slots:
+    void repaintsNeitherReadNorDecode();
+    void keepsAJpegOnlyAsWideAsAThumbnail();
+    void invalidatedPictureIsReadAgain();
+    void missingAndUndecodableAreRememberedAsNone();
+    void staysWithinItsBudget();
+    void failingReadIsNotRemembered();
+};
+
+void TestPictureCache::repaintsNeitherReadNorDecode()
+{
+    TestCatalogue c;
+    const qint32 id = store(c, solidPng({600, 300}, Qt::red));
+    CountingLoader counter{c};
+    PictureCache cache(counter.loader());
+    QCOMPARE(cache.pictureSize(id), QSize(600, 300));
+    const QImage first = cache.thumbnail(id, {208, 104});
+    QCOMPARE(first.size(), QSize(208, 104));
+    QCOMPARE(first.pixel(100, 50) & 0xFFFFFF, QRgb(0xFF0000));
+    for (int paint = 0; paint < 5; ++paint) {
+        QCOMPARE(cache.pictureSize(id), QSize(600, 300));
+        QCOMPARE(cache.thumbnail(id, {208, 104}).size(), QSize(208, 104));
+    }
+    // Another row height asks for another size: scaled from the kept copy, not decoded again.
+    QCOMPARE(cache.thumbnail(id, {150, 75}).size(), QSize(150, 75));
+    QCOMPARE(counter.reads, 1);
+    QCOMPARE(cache.decodeCount(), 1);
+}
+
+void TestPictureCache::keepsAJpegOnlyAsWideAsAThumbnail()
+{
+    TestCatalogue c;
+    QImage photo(2400, 1800, QImage::Format_RGB32);
+    photo.fill(QColor(30, 120, 200));
+    const qint32 id = store(c, EncodeJpeg(photo, 90));
+    PictureCache cache([&c](qint32 i) { return db::LoadPicture(c.session(), i); });
+    QCOMPARE(cache.pictureSize(id), QSize(2400, 1800));
+    // One entry holds at most the 210-wide copy and the last drawn size, not the photo.
+    QCOMPARE(cache.thumbnail(id, {208, 156}).size(), QSize(208, 156));
+    QVERIFY2(cache.bytesUsed() < 2 * 210 * 158 * 4 + 4096, qPrintable(QString::number(cache.bytesUsed())));
+}
+
+void TestPictureCache::invalidatedPictureIsReadAgain()
+{
+    TestCatalogue c;
+    const qint32 id = store(c, solidPng({300, 200}, Qt::red));
+    PictureCache cache([&c](qint32 i) { return db::LoadPicture(c.session(), i); });
+    QCOMPARE(cache.thumbnail(id, {150, 100}).pixel(10, 10) & 0xFFFFFF, QRgb(0xFF0000));
+
+    QCOMPARE(store(c, solidPng({400, 200}, Qt::blue), id), id); // replaced in place, same id
+    QCOMPARE(cache.pictureSize(id), QSize(300, 200));               // not seen until invalidated
+    cache.invalidate(id);
+    QCOMPARE(cache.pictureSize(id), QSize(400, 200));
+    QCOMPARE(cache.thumbnail(id, {200, 100}).pixel(10, 10) & 0xFFFFFF, QRgb(0x0000FF));
+
+    db::DeletePicture(c.session(), id);
+    c.session().MainTransaction.commit();
+    cache.invalidate(id);
+    QVERIFY(cache.pictureSize(id).isEmpty());
+    QVERIFY(cache.thumbnail(id, {200, 100}).isNull());
+
+    const qint32 other = store(c, solidPng({100, 100}, Qt::green));
+    QCOMPARE(cache.pictureSize(other), QSize(100, 100));
+    cache.clear();
+    QCOMPARE(cache.entryCount(), 0);
+    QCOMPARE(cache.pictureSize(other), QSize(100, 100));
+}
+
+void TestPictureCache::missingAndUndecodableAreRememberedAsNone()
+{
+    TestCatalogue c;
+    const qint32 text = store(c, QByteArray("not a picture at all"));
+    CountingLoader counter{c};
+    PictureCache cache(counter.loader());
+    for (int paint = 0; paint < 3; ++paint) {
+        QVERIFY(cache.pictureSize(text).isEmpty());
+        QVERIFY(cache.pictureSize(9999).isEmpty());
+        QVERIFY(cache.thumbnail(9999, {100, 100}).isNull());
+    }
+    QCOMPARE(counter.reads, 2);
+}
+
+void TestPictureCache::staysWithinItsBudget()
+{
+    TestCatalogue c;
+    std::vector<qint32> ids;
+    for (int i = 0; i < 40; ++i)
+        ids.push_back(store(c, solidPng({400, 300}, QColor::fromHsv(i * 9, 200, 200))));
+    CountingLoader counter{c};
+    constexpr qint64 budget = 1024 * 1024;
+    PictureCache cache(counter.loader(), budget);
+    for (qint32 id : ids) {
+        QCOMPARE(cache.thumbnail(id, {200, 150}).size(), QSize(200, 150));
+        QVERIFY(cache.bytesUsed() <= budget);
+    }
+    QVERIFY(cache.peakBytes() <= budget);
+    QVERIFY(cache.peakBytes() > budget / 2);
+    QVERIFY(cache.entryCount() < 40);
+    // The most recent ones are still there; the first was dropped and is read again.
+    const int reads = counter.reads;
+    cache.thumbnail(ids.back(), {200, 150});
+    QCOMPARE(counter.reads, reads);
+    cache.thumbnail(ids.front(), {200, 150});
+    QCOMPARE(counter.reads, reads + 1);
+}
+
+void TestPictureCache::failingReadIsNotRemembered()
+{
+    TestCatalogue c;
+    const qint32 id = store(c, solidPng({100, 50}, Qt::red));
+    bool broken = true;
+    PictureCache cache([&](qint32 i) {
+        if (broken)
+            throw db::DbError(QStringLiteral("connection lost"));
+        return db::LoadPicture(c.session(), i);
+    });
+    QVERIFY(cache.pictureSize(id).isEmpty());
+    broken = false;
+    QCOMPARE(cache.pictureSize(id), QSize(100, 50));
+}
+
+QTEST_GUILESS_MAIN(TestPictureCache)
+#include "tst_picturecache.moc"
