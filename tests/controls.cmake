@@ -1,2 +1,3 @@
 # Hot areas and hints; the search and filter controls; bookmarks and the tree's own keys.
 drammery_test(tst_hotarea view)
+drammery_test(tst_filtercontrols view)
