@@ -1,0 +1,256 @@
+#include "AboutBox.h"
+#include "Application.h"
+#include "FileVersion.h"
+#include "InstanceMessage.h"
+#include "MainWindow.h"
+#include "ShellTexts.h"
+
+#include <Catalogue.h>
+#include <CatalogueSession.h>
+#include <DbError.h>
+#include <Engine.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class TestAppWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QStringList m_errors; // "caption|text" of every error box
+
+    QString settingsFile() const
+    {
+        return m_home.filePath(QStringLiteral("cfg/Drammery/whiskyconf.ini"));
+    }
+    void insertRecords(db::CatalogueSession &s, const QStringList &names)
+    {
+        for (int i = 0; i < names.size(); ++i) {
+            s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(%1, '%2'))")
+                                   .arg(100 + i)
+                                   .arg(names[i]));
+            s.MainQuery.execute();
+        }
+        s.MainTransaction.commit();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("HOME", m_home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("cfg")).toLocal8Bit());
+        qputenv("TMPDIR", m_home.path().toLocal8Bit());
+        DrammeryApplication::setErrorPresenter([this](const QString &caption, const QString &text) {
+            m_errors << caption + u'|' + text;
+        });
+    }
+    void init() { m_errors.clear(); }
+    void cleanupTestCase() { db::engine::shutdown(); }
+
+    void statusLine_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("visible");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("all shown") << 120 << 120 << "Whisky in database 120";
+        QTest::newRow("nothing matched") << 120 << 0 << "Whisky in database 120";
+        QTest::newRow("some shown") << 120 << 15 << "Visible records 15 of 120";
+        QTest::newRow("empty catalogue") << 0 << 0 << "Whisky in database 0";
+    }
+    void statusLine()
+    {
+        QFETCH(int, total);
+        QFETCH(int, visible);
+        QTEST(StatusLineText(total, visible), "text");
+    }
+
+    void caption_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("plain") << "/cellar/whisky.wdb" << "Drammery - whisky";
+        QTest::newRow("last extension only") << "/c/my.cellar.wdb" << "Drammery - my.cellar";
+        QTest::newRow("no extension") << "/c/Ærø" << "Drammery - Ærø";
+    }
+    void caption()
+    {
+        QFETCH(QString, path);
+        QTEST(CatalogueCaption(path), "caption");
+    }
+
+    void fullStopRule_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("added") << "Could not create directory: /x/" << "Could not create directory: /x/.";
+        QTest::newRow("has one") << "Done." << "Done.";
+        QTest::newRow("lower code") << "Really!" << "Really!";
+        QTest::newRow("comma counts as lower") << "list," << "list,";
+        QTest::newRow("letter") << "boom" << "boom.";
+        QTest::newRow("slash is higher") << "a/" << "a/.";
+    }
+    void fullStopRule()
+    {
+        QFETCH(QString, message);
+        QTEST(ErrorBoxText(message), "shown");
+    }
+
+    void fileVersion()
+    {
+        // This test program links the shell, so it carries the program's version record.
+        QCOMPARE(FileVersionString(QCoreApplication::applicationFilePath()), QStringLiteral("1.0.7.0"));
+        QCOMPARE(FileVersionString(QStringLiteral("/bin/sh")), QStringLiteral("0.0.0.0"));
+        QCOMPARE(FileVersionString(m_home.filePath(QStringLiteral("none"))), QStringLiteral("0.0.0.0"));
+        QCOMPARE(db::VersionToNumber(3, ProgramFileVersion()), 1000007000);
+        TAbout about;
+        about.setVersion(ProgramFileVersion());
+        QCOMPARE(about.versionText(), QStringLiteral("Version 1.0.7.0"));
+    }
+
+    void instanceMessages()
+    {
+        const QString path = QStringLiteral("/home/me/Ærø/cellar.wdb");
+        QByteArray wire = instance::EncodeMessage(1, path);
+        QCOMPARE(wire.size(), 12 + (path.size() + 1) * 2);
+        wire += instance::EncodeMessage(7, QStringLiteral("x"));
+
+        QByteArray partial = wire.left(15);
+        quint64 tag = 0;
+        QString got;
+        QCOMPARE(instance::TakeMessage(partial, tag, got), instance::Decoded::NeedMore);
+        QCOMPARE(instance::TakeMessage(wire, tag, got), instance::Decoded::Message);
+        QCOMPARE(tag, quint64(1));
+        QCOMPARE(got, path);
+        QCOMPARE(instance::TakeMessage(wire, tag, got), instance::Decoded::Message);
+        QCOMPARE(tag, quint64(7));
+        QVERIFY(wire.isEmpty());
+
+        QByteArray oversized = instance::EncodeMessage(1, QString(40000, u'a'));
+        QCOMPARE(instance::TakeMessage(oversized, tag, got), instance::Decoded::Malformed);
+        QByteArray odd = instance::EncodeMessage(1, QStringLiteral("ab"));
+        odd[8] = 5;
+        QCOMPARE(instance::TakeMessage(odd, tag, got), instance::Decoded::Malformed);
+    }
+
+    // An error thrown by an event handler is shown by the application and the loop goes on.
+    void errorsFromHandlersAreShown()
+    {
+        bool after = false;
+        QTimer::singleShot(0, [] { throw db::DbError(QStringLiteral("lock conflict on no wait transaction")); });
+        QTimer::singleShot(10, [&] { after = true; });
+        QTRY_VERIFY(after);
+        QCOMPARE(m_errors, QStringList{"Drammery|lock conflict on no wait transaction."});
+    }
+
+    // A start with "-open=" of a missing file creates it with its seed values and shows it; the
+    // counts follow the data; closing saves all six sections, commits and disconnects.
+    void startOpenAndClose()
+    {
+        const QString path = m_home.filePath(QStringLiteral("cellars/my.cellar.wdb"));
+        db::CatalogueSession session;
+        {
+            TWhiskyMain w(session, {QStringLiteral("-open=") + path});
+            QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+            QVERIFY(QFileInfo::exists(path));
+            QCOMPARE(w.windowTitle(), QStringLiteral("Drammery - my.cellar"));
+            QCOMPARE(w.statusText(), QStringLiteral("Whisky in database 0"));
+            QCOMPARE(w.FileName, path);
+            QCOMPARE(w.curWebMode, -1);
+
+            insertRecords(session, {"Glen A", "Glen B", "Islay C"});
+            w.RefreshCatalogue();
+            w.CountRecords();
+            QCOMPARE(w.TotalCount, 3);
+            QCOMPARE(w.statusText(), QStringLiteral("Whisky in database 3"));
+
+            w.FindEdit->setEditText(QStringLiteral("Glen"));
+            w.RefreshCatalogue();
+            w.UpdateStatusLine();
+            QCOMPARE(w.VisCount(), 2);
+            QCOMPARE(w.statusText(), QStringLiteral("Visible records 2 of 3"));
+
+            // A quick edit left in the open transaction survives the close.
+            session.MainQuery.setSql(QStringLiteral(R"(UPDATE whisky SET "bookmark" = -1 WHERE "wid" = 101)"));
+            session.MainQuery.execute();
+            w.viewChoices().SortField = 5;
+            w.viewChoices().sortDescending = true;
+            QVERIFY(w.close());
+            QVERIFY(!session.CatalogueDb.isConnected());
+        }
+        QFile ini(settingsFile());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(ini.readAll());
+        for (const char *section : {"[Position]", "[Filters]", "[WebSearch]", "[DataBase]", "[CSV]", "[XML]"})
+            QVERIFY2(text.contains(QLatin1String(section)), section);
+        QVERIFY(text.contains(QStringLiteral("SortField=5")));
+        QVERIFY(text.contains(QStringLiteral("SortDir=1")));
+        QVERIFY(!text.contains(QStringLiteral("Password")));
+
+        // The next start without "-open=" finds the catalogue again and the edit in it.
+        db::CatalogueSession again;
+        TWhiskyMain w2(again, {});
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+        QCOMPARE(QFileInfo(again.CatalogueDb.databaseName()).canonicalFilePath(),
+                 QFileInfo(path).canonicalFilePath());
+        QCOMPARE(w2.TotalCount, 3);
+        QCOMPARE(w2.viewChoices().SortField, 5);
+        again.MainQuery.setSql(QStringLiteral(R"(SELECT "bookmark" FROM whisky WHERE "wid" = 101)"));
+        again.MainQuery.open();
+        QCOMPARE(again.MainQuery.asInteger(0), -1);
+        again.MainQuery.close();
+        w2.close();
+    }
+
+    // A catalogue whose folder cannot be made is reported; the caption and view stay as they were.
+    void uncreatableFolderIsReported()
+    {
+        const QString blocker = m_home.filePath(QStringLiteral("blocker"));
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        const QString first = m_home.filePath(QStringLiteral("ok/first.wdb"));
+        db::CatalogueSession session;
+        TWhiskyMain w(session, {QStringLiteral("-open=") + first});
+        QVERIFY(m_errors.isEmpty());
+        const QString caption = w.windowTitle();
+        DrammeryApplication::Guarded([&] { w.OpenCatalogue(blocker + QStringLiteral("/sub/x.wdb")); });
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors[0].startsWith(QStringLiteral("Drammery|Could not create directory: ")),
+                 qPrintable(m_errors[0]));
+        QVERIFY(m_errors[0].endsWith(u'.'));
+        QCOMPARE(w.windowTitle(), caption);
+        w.close();
+    }
+
+    // A settings folder that cannot be created stops the start-up at that step; the window still
+    // comes up, without a catalogue, and closes cleanly.
+    void failedStartStepLeavesUsableWindow()
+    {
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("blocker/cfg")).toLocal8Bit());
+        db::CatalogueSession session;
+        {
+            TWhiskyMain w(session, {});
+            QCOMPARE(m_errors.size(), 1);
+            QVERIFY(m_errors[0].startsWith(QStringLiteral("Drammery|")));
+            QCOMPARE(w.windowTitle(), QStringLiteral("Drammery"));
+            QVERIFY(!session.CatalogueDb.isConnected());
+            QVERIFY(w.close());
+        }
+        qputenv("XDG_CONFIG_HOME", saved);
+        QCOMPARE(m_errors.size(), 1);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    DrammeryApplication app(argc, argv);
+    TestAppWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_appwindow.moc"
