@@ -7,3 +7,4 @@ target_link_libraries(csvexchange PUBLIC view Qt6::Widgets)
 
 drammery_test(tst_csvsplit csvexchange)
 drammery_test(tst_csvexport csvexchange)
+drammery_test(tst_csvimport csvexchange)

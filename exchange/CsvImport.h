@@ -1,0 +1,36 @@
+#pragma once
+
+#include "CsvFormat.h"
+
+#include <QString>
+
+class QIODevice;
+namespace db {
+struct CatalogueSession;
+}
+
+namespace exchange {
+
+class ProgressReporter;
+
+struct CsvImportResult {
+    bool started = false;   // false: no such file, or neither delimiter nor qualifier set
+    bool cancelled = false; // the user stopped it; nothing of it remains
+    qint64 records = 0;     // records added
+};
+
+// Adds one record for every line of `in` that yields a value (the first line is skipped when
+// csvIgnoreHead is set). Value k of a line belongs to entry k of csvFields; values without an
+// entry, and entries the import cannot fill, are ignored. All or nothing: work pending in
+// MainTransaction is committed first, the import commits when it is done, and any failure (a
+// statement the engine rejects, a read error) or a cancel rolls back everything it wrote before
+// the error propagates.
+CsvImportResult ReadCsv(db::CatalogueSession &s, const CsvSettings &settings, QIODevice &in,
+                        ProgressReporter *progress = nullptr);
+
+// The same from the file at `path`. A missing file, or settings with neither delimiter nor
+// qualifier, start nothing and change nothing.
+CsvImportResult ImportCsv(db::CatalogueSession &s, const CsvSettings &settings, const QString &path,
+                          ProgressReporter *progress = nullptr);
+
+} // namespace exchange

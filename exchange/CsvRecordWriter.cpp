@@ -1,0 +1,98 @@
+#include "CsvRecordWriter.h"
+
+#include "CatalogueField.h"
+#include "CatalogueSession.h"
+#include "DataAccess.h"
+#include "SqlText.h"
+#include "UserLocale.h"
+
+namespace exchange {
+
+CsvRecordWriter::CsvRecordWriter(db::CatalogueSession &s)
+    : m_session(s), m_nextId(std::make_unique<db::Query>(s.MainTransaction)),
+      m_insert(std::make_unique<db::Query>(s.MainTransaction))
+{
+    m_nextId->setSql(QStringLiteral("SELECT gen_id(gen_wid, 1) from rdb$database"));
+}
+
+CsvRecordWriter::~CsvRecordWriter() = default;
+
+qint32 CsvRecordWriter::lookupId(int field, const QString &value)
+{
+    const auto kind = *lookupKindOfField(field);
+    auto &known = m_lookups[std::size_t(kind)];
+    const QString text = value.left(db::LookupValueLength);
+    const auto it = known.constFind(text);
+    if (it != known.constEnd())
+        return *it;
+    const qint32 id = db::GetLookupId(m_session, text, kind).id;
+    known.insert(text, id);
+    return id;
+}
+
+QVariant CsvRecordWriter::convert(int field, const QString &value)
+{
+    switch (field) {
+    case 0:
+        return value.left(db::LookupValueLength);
+    case 1: // age, distilled, bottled
+    case 8:
+    case 9:
+        return db::IntToSql(value);
+    case 3: // a volume of 0 would break every read of the computed price per litre
+        return db::VolumeToSql(value);
+    case 2: // strength, price, rating
+    case 4:
+    case 5:
+        return db::FloatToSql(value, QStringLiteral("0"));
+    case 6: // dates: the user's notation; any other text goes to the engine as a date literal
+    case 7: {
+        const QDate date = db::parseUserDate(value);
+        return date.isValid() ? QVariant(date) : QVariant(value);
+    }
+    default:
+        if (lookupKindOfField(field))
+            return lookupId(field, value);
+        return value; // the notes and the links, whole
+    }
+}
+
+void CsvRecordWriter::addValue(int field, const QString &value)
+{
+    if (field < 0 || field >= CsvImportFieldCount || value.isEmpty())
+        return;
+    const QString column = QStringLiteral("\"%1\"").arg(QLatin1String(db::RecordValueColumns[field]));
+    const QVariant converted = convert(field, value);
+    // A field chosen twice (only an edited settings file can do that) keeps its last value.
+    const qsizetype at = m_columns.indexOf(column);
+    if (at >= 0) {
+        m_values[at] = converted;
+        return;
+    }
+    m_columns << column;
+    m_values << converted;
+}
+
+bool CsvRecordWriter::insert()
+{
+    if (m_columns.isEmpty())
+        return false;
+    m_nextId->open();
+    const qint32 id = qint32(m_nextId->asInteger(0));
+    m_nextId->close();
+    const QString columns = m_columns.join(QLatin1String(", "));
+    if (columns != m_insertColumns) {
+        m_insert->setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", %1) VALUES(?%2))")
+                             .arg(columns, QStringLiteral(", ?").repeated(m_columns.size())));
+        m_insertColumns = columns;
+    }
+    m_insert->setParam(0, id);
+    for (qsizetype i = 0; i < m_values.size(); ++i)
+        m_insert->setParam(int(i + 1), m_values[i]);
+    m_columns.clear();
+    m_values.clear();
+    m_insert->execute();
+    return true;
+}
+
+} // namespace exchange

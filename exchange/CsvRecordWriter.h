@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+#include <memory>
+
+namespace db {
+struct CatalogueSession;
+class Query;
+} // namespace db
+
+namespace exchange {
+
+// Number of catalogue fields a CSV import can fill: 0 "Name" to 19 "Group".
+constexpr int CsvImportFieldCount = 20;
+
+// Turns the values of one imported line into a new record. Each value is converted by its field
+// (texts cut or kept, whole numbers and decimals by their reading rules, dates read in the user's
+// notation, lookup values found or added to their lists) and bound as a parameter, so nothing of
+// the file becomes SQL text. Works in MainTransaction and neither commits nor rolls back.
+class CsvRecordWriter {
+public:
+    explicit CsvRecordWriter(db::CatalogueSession &s);
+    ~CsvRecordWriter();
+    CsvRecordWriter(const CsvRecordWriter &) = delete;
+    CsvRecordWriter &operator=(const CsvRecordWriter &) = delete;
+
+    // Adds the value of catalogue field `field` to the pending record; an empty value, or a field
+    // the import does not fill, adds nothing.
+    void addValue(int field, const QString &value);
+    // Inserts the pending record under a new id when it holds a value; true when it did.
+    bool insert();
+
+private:
+    QVariant convert(int field, const QString &value);
+    qint32 lookupId(int field, const QString &value);
+
+    db::CatalogueSession &m_session;
+    std::unique_ptr<db::Query> m_nextId;
+    std::unique_ptr<db::Query> m_insert;
+    QString m_insertColumns; // the column list the insert statement was prepared for
+    QStringList m_columns;
+    QVariantList m_values;
+    // Lookup values met during this import, so each is searched (and added) once.
+    std::array<QHash<QString, qint32>, 5> m_lookups;
+};
+
+} // namespace exchange

@@ -1,0 +1,288 @@
+#include "TestCatalogue.h"
+
+#include "CsvExport.h"
+#include "CsvImport.h"
+#include "DbError.h"
+#include "ProgressReporter.h"
+#include "ViewChoices.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace exchange;
+
+class TestCsvImport : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+    void conversions_data();
+    void conversions();
+    void fileForms_data();
+    void fileForms();
+    void lookupsAddedOnce();
+    void failingLineLeavesNothing_data();
+    void failingLineLeavesNothing();
+    void binaryFileIsAllOrNothing();
+    void cancelUndoesTheImport();
+    void nothingStarts();
+    void roundTrip_data();
+    void roundTrip();
+};
+
+namespace {
+
+const CsvSettings Semicolons{{}, u';', u'"', false};
+
+QString writeFile(const TestCatalogue &c, const QByteArray &bytes)
+{
+    const QString path = c.folder() + QStringLiteral("/in.csv");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write the test file");
+    return path;
+}
+
+CsvImportResult import(TestCatalogue &c, const QByteArray &bytes, QList<int> fields,
+                       bool ignoreHead = false, CsvSettings settings = Semicolons)
+{
+    settings.csvFields = std::move(fields);
+    settings.csvIgnoreHead = ignoreHead;
+    return ImportCsv(c.session(), settings, writeFile(c, bytes));
+}
+
+QString count(TestCatalogue &c, const QString &from) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + from); }
+
+// Stops when the given number of records has been reported.
+class StopAt final : public ProgressReporter {
+public:
+    explicit StopAt(qint64 n) : m_n(n) {}
+    void begin(const QString &, qint64, bool) override {}
+    bool advance(qint64 done) override { return done < m_n; }
+    void end() override {}
+
+private:
+    qint64 m_n;
+};
+
+} // namespace
+
+void TestCsvImport::conversions_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QList<int>>("fields");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("condition"); // holds for the one imported record
+
+    const QString de = QStringLiteral("de_DE"), us = QStringLiteral("en_US");
+    QTest::newRow("letters for Age") << QByteArray("x;twelve;") << QList<int>{0, 1} << us << R"("age" = 0)";
+    QTest::newRow("whole number Age") << QByteArray("x;-12;") << QList<int>{0, 1} << us << R"("age" = -12)";
+    QTest::newRow("4,5 under the comma") << QByteArray("4,5;") << QList<int>{2} << de << R"("strength" = 4.5)";
+    QTest::newRow("4,5 under the point") << QByteArray("4,5;") << QList<int>{2} << us << R"("strength" = 0)";
+    QTest::newRow("4.5 under the comma") << QByteArray("4.5;") << QList<int>{2} << de << R"("strength" = 4.5)";
+    QTest::newRow("4.5 under the point") << QByteArray("4.5;") << QList<int>{2} << us << R"("strength" = 4.5)";
+    QTest::newRow("letters for Price") << QByteArray("cheap;") << QList<int>{4} << us << R"("price" = 0)";
+    QTest::newRow("Rating read as a decimal") << QByteArray("7.0;") << QList<int>{5} << us << R"("rating" = 7)";
+    QTest::newRow("unreadable Volume keeps the default") << QByteArray("x;none;") << QList<int>{0, 3} << us
+                                                         << R"("volume" = 0.7 AND "ppl" = 0)";
+    QTest::newRow("130-character name")
+        << QByteArray(130, 'n') + ";" << QList<int>{0} << us
+        << QStringLiteral(R"(CHAR_LENGTH("name") = 125 AND "name" = '%1')").arg(QString(125, u'n'));
+    QTest::newRow("apostrophes in name and note")
+        << QByteArray("O'Brien;it's;") << QList<int>{0, 13} << us << R"("name" = 'O''Brien' AND "comment" = 'it''s')";
+    QTest::newRow("date in the user's notation, comma locale")
+        << QByteArray("05.03.2024;") << QList<int>{6} << de << R"("dateadded" = '2024-03-05')";
+    QTest::newRow("date in the user's notation, point locale")
+        << QByteArray("3/5/2024;") << QList<int>{7} << us << R"("datetasted" = '2024-03-05')";
+    QTest::newRow("other date text read by the engine")
+        << QByteArray("2024-03-05;") << QList<int>{6} << de << R"("dateadded" = '2024-03-05')";
+    QTest::newRow("multi-line qualified note")
+        << QByteArray("\"a;\r\nb\";12;") << QList<int>{10, 1} << us
+        << R"("nose" = 'a;' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'b' AND "age" = 12)";
+    QTest::newRow("note longer than any SQL literal")
+        << QByteArray(70000, 'w') + ";" << QList<int>{11} << us << R"(CHAR_LENGTH("taste") = 70000)";
+    QTest::newRow("empty values keep the defaults")
+        << QByteArray("x;;\"\";") << QList<int>{0, 1, 2} << us << R"("name" = 'x' AND "age" = 0 AND "strength" = 0)";
+    QTest::newRow("values without a field ignored")
+        << QByteArray("x;7;8;9;") << QList<int>{0, 1} << us << R"("name" = 'x' AND "age" = 7 AND "bottled" = 0)";
+    QTest::newRow("fields the import does not fill ignored")
+        << QByteArray("x;red;12;3;") << QList<int>{0, 21, 1, 99} << us
+        << R"("name" = 'x' AND "color" IS NULL AND "age" = 12 AND "distilled" = 0)";
+}
+
+void TestCsvImport::conversions()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QList<int>, fields);
+    QFETCH(QString, locale);
+    QFETCH(QString, condition);
+
+    QLocale::setDefault(QLocale(locale));
+    TestCatalogue c;
+    const CsvImportResult r = import(c, line + "\r\n", fields);
+    QVERIFY(r.started);
+    QCOMPARE(r.records, 1);
+    QCOMPARE(count(c, QStringLiteral("whisky")), QStringLiteral("1"));
+    QCOMPARE(count(c, QStringLiteral("whisky WHERE ") + condition), QStringLiteral("1"));
+}
+
+void TestCsvImport::fileForms_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("ignoreHead");
+    QTest::addColumn<QString>("names"); // by id, joined by "|"
+
+    const QByteArray bom("\xEF\xBB\xBF");
+    QTest::newRow("mark, header skipped") << bom + "Name;\r\nGlen X;\r\n" << true << "Glen X";
+    QTest::newRow("mark, header read as a record") << bom + "Name;\r\nGlen X;\r\n" << false << "Name|Glen X";
+    QTest::newRow("mark, no header") << bom + "Glen X;\r\n" << false << "Glen X";
+    QTest::newRow("UTF-8 without mark") << QByteArray("Caf\xC3\xA9;\n\xC3\x86r\xC3\xB8;\n") << false << "Café|Ærø";
+    QTest::newRow("Windows-1252") << QByteArray("Caf\xE9 \x80;\r\n") << false << "Café €";
+    QTest::newRow("empty and valueless lines add nothing")
+        << QByteArray("\r\na;\r\n;;;\r\nx\r\n\r\nbb") << false << "a";
+    QTest::newRow("unbalanced qualifier at the end") << QByteArray("a;\r\n\"b;\r\nc;\r\n") << false << "a";
+}
+
+void TestCsvImport::fileForms()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, ignoreHead);
+    QFETCH(QString, names);
+
+    TestCatalogue c;
+    import(c, bytes, {0}, ignoreHead);
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT LIST("name", '|') FROM (SELECT "name" FROM whisky ORDER BY "wid"))")),
+             names);
+}
+
+void TestCsvImport::lookupsAddedOnce()
+{
+    TestCatalogue c;
+    const QByteArray file = "A;Ardbeg;Islay;New Place;\r\n"
+                            "B;Lagavulin;Islay;New Place;\r\n"
+                            "C;Ardbeg;;New Place;\r\n";
+    QCOMPARE(import(c, file, {0, 16, 15, 19}).records, 3);
+    QCOMPARE(count(c, QStringLiteral("DISTILLERIES")), QStringLiteral("2"));
+    QCOMPARE(count(c, QStringLiteral("LOCATIONS")), QStringLiteral("11")); // Islay is a seed value
+    QCOMPARE(count(c, QStringLiteral(R"(GROUPS WHERE "value" = 'New Place')")), QStringLiteral("1"));
+    QCOMPARE(count(c, QStringLiteral(R"(whisky w JOIN DISTILLERIES d ON d."did" = w."distillery" WHERE d."value" = 'Ardbeg')")),
+             QStringLiteral("2"));
+    QCOMPARE(count(c, QStringLiteral(R"(whisky w JOIN LOCATIONS l ON l."lid" = w."location" WHERE l."value" = 'Islay' AND l."lid" = 2)")),
+             QStringLiteral("2"));
+    QCOMPARE(count(c, QStringLiteral(R"(whisky WHERE "location" IS NULL AND "name" = 'C')")), QStringLiteral("1"));
+}
+
+void TestCsvImport::failingLineLeavesNothing_data()
+{
+    QTest::addColumn<QByteArray>("badLine");
+    QTest::newRow("date the engine rejects") << QByteArray("Bad;31.02.2024;New Distillery;");
+    QTest::newRow("age too large for its column") << QByteArray("Bad;99999;New Distillery;");
+}
+
+// Earlier work pending in the transaction survives; of the import nothing remains: neither the
+// records before the bad line nor the lookup values it added.
+void TestCsvImport::failingLineLeavesNothing()
+{
+    QFETCH(QByteArray, badLine);
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    TestCatalogue c;
+    auto &s = c.session();
+    s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(1000, 'Pending'))"));
+    s.MainQuery.execute();
+
+    const int field = badLine.contains("31.02") ? 6 : 1;
+    const QByteArray file = "Good;1;First Distillery;\r\n" + badLine + "\r\nLater;2;Other;\r\n";
+    QVERIFY_THROWS_EXCEPTION(db::DbError, import(c, file, {0, field, 16}));
+    QVERIFY(!s.MainTransaction.isActive());
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT LIST("name") FROM whisky)")), QStringLiteral("Pending"));
+    QCOMPARE(count(c, QStringLiteral("DISTILLERIES")), QStringLiteral("0"));
+}
+
+void TestCsvImport::binaryFileIsAllOrNothing()
+{
+    TestCatalogue c;
+    QRandomGenerator g(7);
+    QByteArray bytes(200000, Qt::Uninitialized);
+    for (char &b : bytes)
+        b = char(g.bounded(256));
+    qint64 added = -1;
+    try {
+        added = import(c, bytes, {0, 13, 16, 1, 2, 6}).records;
+    } catch (const std::exception &) {
+        added = 0; // refused as a whole
+    }
+    QVERIFY(!c.session().MainTransaction.isActive());
+    QCOMPARE(count(c, QStringLiteral("whisky")), QString::number(added));
+}
+
+void TestCsvImport::cancelUndoesTheImport()
+{
+    TestCatalogue c;
+    StopAt stop(2);
+    CsvSettings settings = Semicolons;
+    settings.csvFields = {0, 16};
+    const CsvImportResult r =
+        ImportCsv(c.session(), settings, writeFile(c, "a;New;\r\nb;New;\r\nc;New;\r\n"), &stop);
+    QVERIFY(r.cancelled);
+    QCOMPARE(count(c, QStringLiteral("whisky")), QStringLiteral("0"));
+    QCOMPARE(count(c, QStringLiteral("DISTILLERIES")), QStringLiteral("0"));
+}
+
+void TestCsvImport::nothingStarts()
+{
+    TestCatalogue c;
+    CsvSettings none{{0}, QChar(), QChar(), false};
+    QVERIFY(!ImportCsv(c.session(), none, writeFile(c, "a;\r\n")).started);
+    QVERIFY(!ImportCsv(c.session(), Semicolons, c.folder() + QStringLiteral("/missing.csv")).started);
+    CsvSettings qualifierOnly{{0}, QChar(), u'"', false};
+    QCOMPARE(ImportCsv(c.session(), qualifierOnly, writeFile(c, "\"a\"\r\n")).records, 1);
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT LIST("name") FROM whisky)")), QStringLiteral("a"));
+}
+
+void TestCsvImport::roundTrip_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QString>("qualifier");
+    QTest::newRow("point locale, comma, double quote") << "en_US" << "," << "\"";
+    QTest::newRow("comma locale, semicolon, apostrophe") << "de_DE" << ";" << "'";
+}
+
+// Every importable field written with a header and read back into an empty catalogue gives the
+// same records: exporting both catalogues yields the same bytes.
+void TestCsvImport::roundTrip()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, delimiter);
+    QFETCH(QString, qualifier);
+    QLocale::setDefault(QLocale(locale));
+
+    TestCatalogue source;
+    source.exec(QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES(1, 'Señor''s, "Best"; Ltd'))"));
+    source.exec(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "age", "strength", "volume", "price", "rating", "dateadded", "datetasted", "distilled", "bottled", "nose", "taste", "finish", "comment", "url", "location", "distillery", "cat", "type", "group") )"
+        R"(VALUES(1, 'Ærø "Single", cask; 1', 12, 46.3, 0.75, 59.99, 8, '2023-01-31', '2024-12-01', 1999, 2011, 'Torf, Rauch' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'und ''Salz''', '日本', 'long; "dry"', '', 'https://a.example/x?a=1;b=2', 2, 1, 1, 3, 10))"));
+    source.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "dateadded") VALUES(2, 'Plain', '2020-02-29'))"));
+    source.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "dateadded", "volume", "price") VALUES(3, 'x', '2021-07-04', 0.5, 0.25))"));
+
+    CsvSettings settings{{}, delimiter[0], qualifier[0], true};
+    for (int f = 0; f < 20; ++f)
+        settings.csvFields << f;
+    const QString first = source.folder() + QStringLiteral("/first.csv");
+    QCOMPARE(ExportCsv(source.session(), ViewChoices{}, settings, first), 3);
+
+    TestCatalogue target;
+    QCOMPARE(ImportCsv(target.session(), settings, first).records, 3);
+    const QString second = target.folder() + QStringLiteral("/second.csv");
+    QCOMPARE(ExportCsv(target.session(), ViewChoices{}, settings, second), 3);
+
+    QFile a(first), b(second);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray bytes = a.readAll();
+    QVERIFY(bytes.contains(QStringLiteral("日本").toUtf8()));
+    QCOMPARE(b.readAll(), bytes);
+}
+
+QTEST_GUILESS_MAIN(TestCsvImport)
+#include "tst_csvimport.moc"
