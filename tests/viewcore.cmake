@@ -1,1 +1,3 @@
 drammery_test(tst_querybuilder view)
+drammery_test(tst_cataloguemodel view)
+drammery_test(tst_whiskytree view)

@@ -87,13 +87,14 @@ void WhiskyTree::setCatalogueModel(CatalogueModel *model)
     if (m_model)
         disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
-    QItemSelectionModel *old = selectionModel();
+    QItemSelectionModel *previous = selectionModel();
     setModel(model);
-    if (selectionModel() != old && selectionModel())
-        selectionModel()->deleteLater();
+    QItemSelectionModel *madeByView = selectionModel();
     setSelectionModel(new SiblingSelectionModel(model, this));
-    if (old)
-        old->deleteLater();
+    // The view never deletes a selection model it lets go of.
+    for (QItemSelectionModel *unused : {previous, madeByView})
+        if (unused && unused != selectionModel())
+            unused->deleteLater();
     if (!model)
         return;
     connect(model, &CatalogueModel::modelReset, this, &WhiskyTree::restartBackground);
@@ -238,9 +239,16 @@ void WhiskyTree::selectRecord(const QModelIndex &index)
 {
     if (!index.isValid() || !selectionModel())
         return;
+    // The record and the rows that may share the screen above it get their true heights first,
+    // so measuring them later cannot push the record out of view.
     if (m_model && m_measure) {
         checkWidth();
-        m_model->measureRows(index.parent(), index.row(), index.row(), boundMeasure());
+        const auto measure = boundMeasure();
+        int covered = 0;
+        for (QModelIndex i = index; i.isValid() && covered < viewport()->height(); i = indexAbove(i)) {
+            m_model->measureRows(i.parent(), i.row(), i.row(), measure);
+            covered += m_model->rowHeight(i);
+        }
     }
     selectionModel()->clearSelection();
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -1,0 +1,265 @@
+#include "TestCatalogue.h"
+
+#include "WhiskyTree.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+constexpr int Records = 60;
+
+// Records 1..60 named "Whisky 01".."Whisky 60", spread over three distilleries in turn.
+void fill(TestCatalogue &c)
+{
+    auto &s = c.session();
+    for (int d = 0; d < 3; ++d) {
+        s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (%1, 'Distillery %1'))").arg(100 + d));
+        s.MainQuery.execute();
+    }
+    for (int w = 1; w <= Records; ++w) {
+        s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES (%1, 'Whisky %2', %3))")
+                               .arg(w)
+                               .arg(w, 2, 10, QLatin1Char('0'))
+                               .arg(100 + w % 3));
+        s.MainQuery.execute();
+    }
+    s.MainTransaction.commit();
+}
+
+// Heights that differ per record and depend on the width, as wrapped notes do.
+int measure(const CatalogueNodeData &node, int width, int level)
+{
+    if (node.isGroup())
+        return 40;
+    return 220 + (node.wid % 4) * 50 + width / 50 + level * 7;
+}
+
+struct Fixture {
+    TestCatalogue catalogue;
+    CatalogueModel model{catalogue.session()};
+    WhiskyTree tree;
+
+    explicit Fixture(int groupField = -1)
+    {
+        fill(catalogue);
+        ViewChoices v;
+        v.GroupField = groupField;
+        model.setViewChoices(v);
+        tree.setCatalogueModel(&model);
+        tree.resize(600, 800);
+    }
+    void show()
+    {
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    }
+    QPoint centre(const QModelIndex &i) const { return tree.visualRect(i).center(); }
+    QModelIndexList selected() const { return tree.selectionModel()->selectedRows(); }
+};
+
+int measuredTotal(const CatalogueModel &m, const QModelIndex &parent = {})
+{
+    int total = 0;
+    for (int r = 0; r < m.rowCount(parent); ++r)
+        total += m.rowHeight(m.index(r, 0, parent));
+    return total;
+}
+
+} // namespace
+
+class TestWhiskyTree : public QObject {
+    Q_OBJECT
+private slots:
+    void setup();
+    void selectionStaysAmongSiblings();
+    void rightClickSelectsRow();
+    void visibleRowsMeasuredFirstThenAll();
+    void resizeMeasuresAgain();
+    void settlingKeepsTopRowInPlace();
+    void selWIDSelectsAndScrolls();
+    void expandingLoadsAndMeasuresChildren();
+};
+
+void TestWhiskyTree::setup()
+{
+    Fixture f;
+    f.model.RefreshCatalogue();
+    f.show();
+    QCOMPARE(f.tree.indentation(), 20);
+    QCOMPARE(f.tree.header()->height(), 10);
+    QVERIFY(f.tree.header()->isVisible());
+    QVERIFY(f.model.headerData(0, Qt::Horizontal).toString().isEmpty());
+    QVERIFY(!f.tree.rootIsDecorated());
+    QCOMPARE(f.tree.selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(f.tree.selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(f.tree.verticalScrollMode(), QAbstractItemView::ScrollPerPixel);
+    QCOMPARE(f.tree.palette().color(QPalette::Active, QPalette::Highlight), QColor(0xA8, 0xCD, 0xF1));
+    QCOMPARE(f.tree.palette().color(QPalette::Inactive, QPalette::Highlight), QColor(0xA8, 0xCD, 0xF1));
+    // Without a measure every row has the default height.
+    QCOMPARE(f.tree.visualRect(f.model.index(3, 0)).height(), DefaultRowHeight);
+    f.model.RefreshCatalogue();
+    QCoreApplication::processEvents();
+    QCOMPARE(f.tree.verticalScrollBar()->singleStep(), 32); // the view does not take it over
+    QCOMPARE(f.tree.verticalScrollBar()->maximum(), Records * DefaultRowHeight - f.tree.viewport()->height());
+}
+
+void TestWhiskyTree::selectionStaysAmongSiblings()
+{
+    Fixture f(16);
+    f.model.RefreshCatalogue();
+    f.show();
+    const QModelIndex g0 = f.model.index(0, 0), g1 = f.model.index(1, 0);
+    f.tree.expand(g0);
+    f.tree.expand(g1);
+    QCOMPARE(f.model.rowCount(g0), Records / 3);
+    const QModelIndex a = f.model.index(0, 0, g0), b = f.model.index(1, 0, g0), c = f.model.index(2, 0, g0);
+    const QModelIndex other = f.model.index(0, 0, g1);
+    QVERIFY(f.tree.viewport()->rect().contains(f.centre(other)));
+
+    QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, {}, f.centre(a));
+    QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, Qt::ControlModifier, f.centre(c));
+    QCOMPARE(f.selected().size(), 2);
+    QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, Qt::ShiftModifier, f.centre(b));
+    QVERIFY(f.tree.selectionModel()->isSelected(b));
+    // Another parent: what was selected elsewhere goes.
+    QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, Qt::ControlModifier, f.centre(other));
+    QCOMPARE(f.selected(), QModelIndexList{other});
+    QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, Qt::ControlModifier, f.centre(g0));
+    QCOMPARE(f.selected(), QModelIndexList{g0});
+    // A range over two groups keeps the rows under the clicked row's parent.
+    QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, {}, f.centre(c));
+    QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, Qt::ShiftModifier, f.centre(other));
+    const QModelIndexList range = f.selected();
+    QVERIFY(!range.isEmpty());
+    for (const QModelIndex &i : range)
+        QCOMPARE(i.parent(), g1);
+}
+
+void TestWhiskyTree::rightClickSelectsRow()
+{
+    Fixture f;
+    f.model.RefreshCatalogue();
+    f.show();
+    const QModelIndex first = f.model.index(0, 0), third = f.model.index(2, 0);
+    QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, {}, f.centre(first));
+    QTest::mousePress(f.tree.viewport(), Qt::RightButton, {}, f.centre(third));
+    QTest::mouseRelease(f.tree.viewport(), Qt::RightButton, {}, f.centre(third));
+    QCOMPARE(f.selected(), QModelIndexList{third});
+    QCOMPARE(f.tree.currentIndex(), third);
+}
+
+void TestWhiskyTree::visibleRowsMeasuredFirstThenAll()
+{
+    Fixture f;
+    f.tree.setRowMeasure(measure);
+    f.show();
+    f.model.RefreshCatalogue(); // no event loop until the check: only the screen is measured
+    f.tree.settleVisibleHeights();
+    const int width = f.tree.viewport()->width();
+    int shown = 0;
+    for (QModelIndex i = f.tree.indexAt(QPoint(0, 0)); i.isValid() && f.tree.visualRect(i).top() < f.tree.viewport()->height(); i = f.tree.indexBelow(i)) {
+        QVERIFY(f.model.isHeightExact(i));
+        QCOMPARE(f.tree.visualRect(i).height(), measure(f.model.nodeData(i), width, 0));
+        ++shown;
+    }
+    QVERIFY(shown >= 2);
+    QVERIFY(!f.model.isHeightExact(f.model.index(Records - 1, 0)));
+
+    // Idle time measures the rest; the scroll range becomes the true total.
+    QTRY_VERIFY(f.tree.allHeightsSettled());
+    int total = 0;
+    for (int r = 0; r < Records; ++r) {
+        const QModelIndex i = f.model.index(r, 0);
+        QVERIFY(f.model.isHeightExact(i));
+        total += measure(f.model.nodeData(i), width, 0);
+    }
+    QCOMPARE(measuredTotal(f.model), total);
+    QCOMPARE(f.tree.verticalScrollBar()->maximum(), total - f.tree.viewport()->height());
+}
+
+void TestWhiskyTree::resizeMeasuresAgain()
+{
+    Fixture f;
+    f.tree.setRowMeasure(measure);
+    f.model.RefreshCatalogue();
+    f.show();
+    f.tree.settleAllHeights();
+    const int before = measuredTotal(f.model);
+    f.tree.resize(1100, 800);
+    QTRY_VERIFY(f.tree.viewport()->width() > 1000);
+    f.tree.settleAllHeights();
+    const int width = f.tree.viewport()->width();
+    int total = 0;
+    for (int r = 0; r < Records; ++r)
+        total += measure(f.model.nodeData(f.model.index(r, 0)), width, 0);
+    QVERIFY(total > before);
+    QCOMPARE(measuredTotal(f.model), total);
+    QCOMPARE(f.tree.verticalScrollBar()->maximum(), total - f.tree.viewport()->height());
+}
+
+void TestWhiskyTree::settlingKeepsTopRowInPlace()
+{
+    Fixture f;
+    f.tree.setRowMeasure(measure);
+    f.show();
+    f.model.RefreshCatalogue();
+    const QModelIndex target = f.model.index(40, 0);
+    f.tree.scrollTo(target, QAbstractItemView::PositionAtTop);
+    f.tree.settleVisibleHeights();
+    QVERIFY(!f.model.isHeightExact(f.model.index(10, 0)));
+    const int top = f.tree.visualRect(target).top();
+    f.tree.settleAllHeights();
+    QVERIFY(f.model.isHeightExact(f.model.index(10, 0)));
+    QCOMPARE(f.tree.visualRect(target).top(), top);
+}
+
+void TestWhiskyTree::selWIDSelectsAndScrolls()
+{
+    Fixture f;
+    f.tree.setRowMeasure(measure);
+    f.show();
+    f.model.setSelWID(50);
+    f.model.RefreshCatalogue();
+    const QModelIndex chosen = f.model.indexOfRecord(50);
+    QCOMPARE(f.tree.currentIndex(), chosen);
+    QCOMPARE(f.selected(), QModelIndexList{chosen});
+    QCoreApplication::processEvents();
+    QVERIFY(f.tree.viewport()->rect().intersects(f.tree.visualRect(chosen)));
+    QCOMPARE(f.model.selWID(), -1);
+}
+
+void TestWhiskyTree::expandingLoadsAndMeasuresChildren()
+{
+    Fixture f(16);
+    std::vector<int> levels;
+    f.tree.setRowMeasure([&](const CatalogueNodeData &node, int width, int level) {
+        if (node.isRecord())
+            levels.push_back(level);
+        return measure(node, width, level);
+    });
+    f.model.RefreshCatalogue();
+    f.show();
+    QCOMPARE(f.model.rowCount(), 3);
+    const QModelIndex g = f.model.index(2, 0);
+    QVERIFY(f.model.canFetchMore(g));
+    f.tree.expand(g);
+    QCOMPARE(f.model.rowCount(g), Records / 3);
+    QVERIFY(f.tree.isExpanded(g));
+    QTRY_VERIFY(f.tree.allHeightsSettled());
+    QVERIFY(!levels.empty());
+    for (int level : levels)
+        QCOMPARE(level, 1);
+    const QModelIndex child = f.model.index(0, 0, g);
+    QCOMPARE(f.tree.visualRect(child).height(), measure(f.model.nodeData(child), f.tree.viewport()->width(), 1));
+    // Records in a group are indented by one step.
+    QCOMPARE(f.tree.visualRect(child).left() - f.tree.visualRect(g).left(), 20);
+    // A refill collapses everything.
+    f.model.RefreshCatalogue();
+    for (int r = 0; r < f.model.rowCount(); ++r)
+        QVERIFY(!f.tree.isExpanded(f.model.index(r, 0)));
+}
+
+QTEST_MAIN(TestWhiskyTree)
+#include "tst_whiskytree.moc"
