@@ -1,0 +1,279 @@
+// refresh_bench [--runs R] [--sizes 10000,100000] [FOLDER]
+// Refilling the catalogue tree against the engine's own floor, a bare fetch of the same statement
+// through db/ reading every column: not grouped; grouped by distillery with the largest group
+// expanded; a name search. A refill counts until the rows on screen have their measured heights
+// and are painted. Also the time until every row is measured (done while idle in the
+// application) and the memory of the filled model per record. Catalogues are made in FOLDER
+// (default: a folder in the temporary folder) and kept there for later runs.
+#include "BenchSupport.h"
+#include "Catalogue.h"
+#include "CatalogueMaker.h"
+#include "CatalogueModel.h"
+#include "CatalogueSession.h"
+#include "DbError.h"
+#include "Engine.h"
+#include "LayoutMetrics.h"
+#include "QueryBuilder.h"
+#include "RowDelegate.h"
+#include "WhiskyTree.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const db::Credentials Credentials{QStringLiteral("SYSDBA"), QString()};
+constexpr int Version = 1000007000;
+constexpr int DistilleryField = 16;
+
+QString cataloguePath(const QString &folder, int records)
+{
+    return QDir(folder).filePath(QStringLiteral("refresh_%1.wdb").arg(records));
+}
+
+void ensureCatalogue(const QString &path, int records)
+{
+    if (QFileInfo::exists(path))
+        return;
+    bench::CatalogueSpec spec;
+    spec.records = records;
+    QElapsedTimer t;
+    t.start();
+    bench::makeCatalogue(path, spec);
+    bench::report(QStringLiteral("make %1 records").arg(records), t.elapsed() / 1000.0, "s");
+}
+
+// The floor: run the statement and read every column of every row.
+int bareFetch(db::CatalogueSession &s, const QString &sql)
+{
+    s.MainTransaction.commit();
+    db::Query &q = s.MainQuery;
+    q.setSql(sql);
+    q.open();
+    int rows = 0;
+    for (; !q.eof(); q.next()) {
+        for (int c = 0; c < q.columnCount(); ++c)
+            (void)q.value(c);
+        ++rows;
+    }
+    q.close();
+    return rows;
+}
+
+// The largest group of the group list: its id.
+int largestGroup(db::CatalogueSession &s, const ViewChoices &v)
+{
+    s.MainTransaction.commit();
+    db::Query &q = s.MainQuery;
+    q.setSql(BuildCatalogueQuery(v, v.GroupField, false, -1));
+    q.open();
+    int best = -2;
+    qint64 bestCount = -1;
+    for (; !q.eof(); q.next()) {
+        if (q.asInteger(2) > bestCount) {
+            bestCount = q.asInteger(2);
+            best = q.isNull(0) ? -2 : int(q.asInteger(0));
+        }
+    }
+    q.close();
+    return best;
+}
+
+struct View {
+    LayoutMetrics metrics = InitLayoutMetrics();
+    RowDelegate delegate{metrics, nullptr};
+    CatalogueModel model;
+    WhiskyTree tree;
+
+    explicit View(db::CatalogueSession &s) : model(s)
+    {
+        tree.setItemDelegate(&delegate);
+        tree.setRowMeasure(delegate.rowMeasure());
+        tree.setCatalogueModel(&model);
+        tree.resize(1200, 900);
+        tree.show();
+        if (!QTest::qWaitForWindowExposed(&tree))
+            std::fprintf(stderr, "window not exposed\n");
+    }
+
+    // A refill as the user sees it: query, fill, the rows on screen measured and painted.
+    void refresh(const ViewChoices &v)
+    {
+        model.setViewChoices(v);
+        model.RefreshCatalogue();
+        tree.settleVisibleHeights();
+        tree.viewport()->repaint();
+    }
+
+    void expandLargest()
+    {
+        QModelIndex largest;
+        int count = -1;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const QModelIndex g = model.index(r, 0);
+            if (model.nodeData(g).vcount > count) {
+                count = model.nodeData(g).vcount;
+                largest = g;
+            }
+        }
+        tree.expand(largest);
+        tree.scrollTo(largest, QAbstractItemView::PositionAtTop);
+        tree.settleVisibleHeights();
+        tree.viewport()->repaint();
+    }
+};
+
+void compare(const QString &what, double fetchMs, double refreshMs)
+{
+    bench::report(what + QStringLiteral(" bare fetch"), fetchMs, "ms");
+    bench::report(what + QStringLiteral(" refresh"), refreshMs, "ms");
+    bench::report(what + QStringLiteral(" ratio"), refreshMs / fetchMs, "x");
+}
+
+void measureSize(const QString &folder, int records, int runs)
+{
+    const QString path = cataloguePath(folder, records);
+    ensureCatalogue(path, records);
+    auto session = std::make_unique<db::CatalogueSession>();
+    if (db::OpenCatalogueFile(*session, path, Version, Credentials) != 0)
+        throw db::DbError(QStringLiteral("cannot open ") + path);
+    db::CatalogueSession &s = *session;
+    View view(s);
+    const QString n = QString::number(records);
+
+    const ViewChoices plain;
+    const QString plainSql = BuildCatalogueQuery(plain, -1, false, -1);
+    bareFetch(s, plainSql); // warm the engine's cache
+    view.refresh(plain);
+    std::printf("ungrouped %d: %d rows shown\n", records, view.model.rowCount());
+    compare(QStringLiteral("ungrouped %1").arg(n), bench::medianMs(runs, [&] { bareFetch(s, plainSql); }),
+            bench::medianMs(runs, [&] { view.refresh(plain); }));
+    QElapsedTimer settle;
+    settle.start();
+    view.tree.settleAllHeights();
+    bench::report(QStringLiteral("ungrouped %1 every row measured (idle time)").arg(n), double(settle.nsecsElapsed()) / 1e6, "ms");
+    // The row measure alone, to tell its cost from the tree's.
+    const auto measure = view.delegate.rowMeasure();
+    const int width = view.tree.viewport()->width();
+    QElapsedTimer alone;
+    alone.start();
+    int sum = 0;
+    for (int r = 0; r < view.model.rowCount(); ++r)
+        sum += measure(view.model.nodeData(view.model.index(r, 0)), width, 0);
+    bench::report(QStringLiteral("ungrouped %1 row measure alone, per row").arg(n),
+                  double(alone.nsecsElapsed()) / 1e3 / qMax(1, view.model.rowCount()), "us");
+    std::printf("mean row height %d\n", sum / qMax(1, view.model.rowCount()));
+
+    ViewChoices grouped;
+    grouped.GroupField = DistilleryField;
+    const int largest = largestGroup(s, grouped);
+    const QString groupsSql = BuildCatalogueQuery(grouped, DistilleryField, false, -1);
+    const QString largestSql = BuildCatalogueQuery(grouped, DistilleryField, true, largest);
+    const auto groupedFetch = [&] {
+        bareFetch(s, groupsSql);
+        bareFetch(s, largestSql);
+    };
+    const auto groupedRefresh = [&] {
+        view.refresh(grouped);
+        view.expandLargest();
+    };
+    groupedFetch();
+    groupedRefresh();
+    std::printf("grouped %d: %d groups, largest holds %d\n", records, view.model.rowCount(),
+                bareFetch(s, largestSql));
+    compare(QStringLiteral("grouped %1 + largest group expanded").arg(n), bench::medianMs(runs, groupedFetch),
+            bench::medianMs(runs, groupedRefresh));
+
+    ViewChoices search;
+    search.findText = QStringLiteral("Glen");
+    const QString searchSql = BuildCatalogueQuery(search, -1, false, -1);
+    std::printf("search %d: 'Glen' finds %d\n", records, bareFetch(s, searchSql));
+    view.refresh(search);
+    compare(QStringLiteral("search %1").arg(n), bench::medianMs(runs, [&] { bareFetch(s, searchSql); }),
+            bench::medianMs(runs, [&] { view.refresh(search); }));
+}
+
+// Child process: fill the model from one catalogue and print the resident sizes.
+int memoryProbe(const QString &path)
+{
+    auto session = std::make_unique<db::CatalogueSession>();
+    if (db::OpenCatalogueFile(*session, path, Version, Credentials) != 0)
+        return 1;
+    View view(*session);
+    const long before = bench::currentRssKb();
+    view.refresh(ViewChoices{});
+    std::printf("%ld %ld %ld %d\n", bench::peakRssKb(), before, bench::currentRssKb(), view.model.rowCount());
+    return 0;
+}
+
+void measureMemory(const QString &folder, int records)
+{
+    const QString empty = QDir(folder).filePath(QStringLiteral("refresh_empty.wdb"));
+    if (!QFileInfo::exists(empty)) {
+        bench::CatalogueSpec spec;
+        spec.records = 0;
+        bench::makeCatalogue(empty, spec);
+    }
+    const auto probe = [&](const QString &path) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), path});
+        p.waitForFinished(-1);
+        const QStringList f = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(u' ');
+        return f.size() == 4 ? f : QStringList{};
+    };
+    const QStringList base = probe(empty);
+    const QStringList full = probe(cataloguePath(folder, records));
+    if (base.isEmpty() || full.isEmpty()) {
+        std::printf("memory %d: probe failed\n", records);
+        return;
+    }
+    const double perPeak = (full[0].toDouble() - base[0].toDouble()) * 1024 / records;
+    const double perModel = (full[2].toDouble() - full[1].toDouble()) * 1024 / records;
+    bench::report(QStringLiteral("memory %1 peak resident minus empty catalogue, per record").arg(records), perPeak, "bytes");
+    bench::report(QStringLiteral("memory %1 resident growth of the refill, per record").arg(records), perModel, "bytes");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    int rc = 0;
+    try {
+        if (args.size() == 2 && args[0] == u"--memory") {
+            rc = memoryProbe(args[1]);
+        } else {
+            int runs = 5;
+            QList<int> sizes{10000, 100000};
+            QString folder = QDir::temp().filePath(QStringLiteral("drammery-refresh-bench"));
+            for (int i = 0; i < args.size(); ++i) {
+                if (args[i] == u"--runs" && i + 1 < args.size()) {
+                    runs = args[++i].toInt();
+                } else if (args[i] == u"--sizes" && i + 1 < args.size()) {
+                    sizes.clear();
+                    for (const QString &v : args[++i].split(u','))
+                        sizes << v.toInt();
+                } else {
+                    folder = args[i];
+                }
+            }
+            QDir().mkpath(folder);
+            for (int records : sizes) {
+                measureSize(folder, records, runs);
+                measureMemory(folder, records);
+            }
+        }
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        rc = 1;
+    }
+    db::engine::shutdown();
+    return rc;
+}
