@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+
+// The CSV settings dialog of both the export and the import: the fields to write or read in file
+// column order, the delimiter and text qualifier, the header choice and the file. It only shows and
+// collects choices; the commands fill it and read it back.
+class TcsvConfigForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TcsvConfigForm(QWidget *parent = nullptr);
+
+    // The first character of the edit, or a null character when it is empty.
+    QChar Delimiter() const;
+    QChar Qualifier() const;
+
+    QListWidget *CatList;
+    QToolButton *AddBtn;
+    QToolButton *DelBtn;
+    QListWidget *SelList;
+    QToolButton *UpBtn;
+    QToolButton *DownBtn;
+    QGroupBox *OptsGroup;
+    QLabel *DelimLbl;
+    QLineEdit *DelimEdit;
+    QLabel *QualLbl;
+    QLineEdit *QualEdit;
+    QCheckBox *IgnoreCheck;
+    QGroupBox *GroupBox1;
+    QLineEdit *FileEdit;
+    QPushButton *Button1;
+    QPushButton *OKBtn;
+    QPushButton *CancelBtn;
+
+public slots:
+    void AddBtnClick();
+    void DelBtnClick();
+    void UpBtnClick();
+    void DownBtnClick();
+    void Button1Click();
+
+private slots:
+    void DelimEditChange();
+    void FileEditChange();
+
+private:
+    void FormCreate();
+    void UpdateOkBtn();
+    void moveCurrent(int step);
+};
