@@ -6,6 +6,7 @@
 #include "TestCatalogue.h"
 
 #include <QBuffer>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -52,6 +53,8 @@ private slots:
     void missingAndUndecodableAreRememberedAsNone();
     void staysWithinItsBudget();
     void failingReadIsNotRemembered();
+    void decodesInTheBackground();
+    void invalidatedWhileDecodingIsDropped();
 };
 
 void TestPictureCache::repaintsNeitherReadNorDecode()
@@ -60,6 +63,7 @@ void TestPictureCache::repaintsNeitherReadNorDecode()
     const qint32 id = store(c, solidPng({600, 300}, Qt::red));
     CountingLoader counter{c};
     PictureCache cache(counter.loader());
+    cache.setBackgroundDecoding(false);
     QCOMPARE(cache.pictureSize(id), QSize(600, 300));
     const QImage first = cache.thumbnail(id, {208, 104});
     QCOMPARE(first.size(), QSize(208, 104));
@@ -81,6 +85,7 @@ void TestPictureCache::keepsAJpegOnlyAsWideAsAThumbnail()
     photo.fill(QColor(30, 120, 200));
     const qint32 id = store(c, EncodeJpeg(photo, 90));
     PictureCache cache([&c](qint32 i) { return db::LoadPicture(c.session(), i); });
+    cache.setBackgroundDecoding(false);
     QCOMPARE(cache.pictureSize(id), QSize(2400, 1800));
     // One entry holds at most the 210-wide copy and the last drawn size, not the photo.
     QCOMPARE(cache.thumbnail(id, {208, 156}).size(), QSize(208, 156));
@@ -92,6 +97,7 @@ void TestPictureCache::invalidatedPictureIsReadAgain()
     TestCatalogue c;
     const qint32 id = store(c, solidPng({300, 200}, Qt::red));
     PictureCache cache([&c](qint32 i) { return db::LoadPicture(c.session(), i); });
+    cache.setBackgroundDecoding(false);
     QCOMPARE(cache.thumbnail(id, {150, 100}).pixel(10, 10) & 0xFFFFFF, QRgb(0xFF0000));
 
     QCOMPARE(store(c, solidPng({400, 200}, Qt::blue), id), id); // replaced in place, same id
@@ -119,6 +125,7 @@ void TestPictureCache::missingAndUndecodableAreRememberedAsNone()
     const qint32 text = store(c, QByteArray("not a picture at all"));
     CountingLoader counter{c};
     PictureCache cache(counter.loader());
+    cache.setBackgroundDecoding(false);
     for (int paint = 0; paint < 3; ++paint) {
         QVERIFY(cache.pictureSize(text).isEmpty());
         QVERIFY(cache.pictureSize(9999).isEmpty());
@@ -136,6 +143,7 @@ void TestPictureCache::staysWithinItsBudget()
     CountingLoader counter{c};
     constexpr qint64 budget = 1024 * 1024;
     PictureCache cache(counter.loader(), budget);
+    cache.setBackgroundDecoding(false);
     for (qint32 id : ids) {
         QCOMPARE(cache.thumbnail(id, {200, 150}).size(), QSize(200, 150));
         QVERIFY(cache.bytesUsed() <= budget);
@@ -161,9 +169,58 @@ void TestPictureCache::failingReadIsNotRemembered()
             throw db::DbError(QStringLiteral("connection lost"));
         return db::LoadPicture(c.session(), i);
     });
+    cache.setBackgroundDecoding(false);
     QVERIFY(cache.pictureSize(id).isEmpty());
     broken = false;
     QCOMPARE(cache.pictureSize(id), QSize(100, 50));
+}
+
+void TestPictureCache::decodesInTheBackground()
+{
+    TestCatalogue c;
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    photo.fill(QColor(200, 30, 30));
+    const qint32 id = store(c, EncodeJpeg(photo, 90));
+    const qint32 missing = 777;
+    CountingLoader counter{c};
+    PictureCache cache(counter.loader());
+    QVERIFY(cache.backgroundDecoding());
+    QSignalSpy ready(&cache, &PictureCache::pictureReady);
+    // Until decoded the picture shows as none, and painting again does not read it again.
+    QVERIFY(cache.pictureSize(id).isEmpty());
+    QVERIFY(cache.thumbnail(id, {208, 156}).isNull());
+    QVERIFY(cache.isDecoding());
+    QVERIFY(ready.wait(5000));
+    QCOMPARE(ready.first().first().toInt(), id);
+    QVERIFY(!cache.isDecoding());
+    QCOMPARE(cache.pictureSize(id), QSize(1600, 1200));
+    QVERIFY(qRed(cache.thumbnail(id, {208, 156}).pixel(100, 70)) > 150);
+    QCOMPARE(counter.reads, 1);
+    QCOMPARE(cache.decodeCount(), 1);
+    // No data: answered at once, nothing queued.
+    QVERIFY(cache.pictureSize(missing).isEmpty());
+    QVERIFY(!cache.isDecoding());
+}
+
+void TestPictureCache::invalidatedWhileDecodingIsDropped()
+{
+    TestCatalogue c;
+    QImage photo(2400, 1800, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    const qint32 id = store(c, EncodeJpeg(photo, 90));
+    PictureCache cache([&c](qint32 i) { return db::LoadPicture(c.session(), i); });
+    QSignalSpy ready(&cache, &PictureCache::pictureReady);
+    QVERIFY(cache.pictureSize(id).isEmpty());
+    // Replaced while the old picture is decoding: the old result must not land in the cache.
+    store(c, solidPng({300, 100}, Qt::blue), id);
+    cache.invalidate(id);
+    QVERIFY(!cache.isDecoding());
+    QTest::qWait(300);
+    QCOMPARE(ready.count(), 0);
+    QCOMPARE(cache.entryCount(), 0);
+    QVERIFY(cache.pictureSize(id).isEmpty());
+    QVERIFY(ready.wait(5000));
+    QCOMPARE(cache.pictureSize(id), QSize(300, 100));
 }
 
 QTEST_GUILESS_MAIN(TestPictureCache)

@@ -342,6 +342,7 @@ void TestRowCard::recordColours()
     const qint32 id = db::StorePicture(catalogue.session(), solidPng({1000, 500}, Qt::green), false, -1);
     catalogue.session().MainTransaction.commit();
     PictureCache pictures([&catalogue](qint32 img) { return db::LoadPicture(catalogue.session(), img); });
+    pictures.setBackgroundDecoding(false);
 
     CatalogueNodeData node = recordNamed(QString());
     node.bookmark = bookmark;

@@ -2,6 +2,8 @@
 
 #include "Picture.h"
 
+#include <QThread>
+
 #include <exception>
 
 namespace {
@@ -18,15 +20,41 @@ QImage drawable(QImage image)
 
 } // namespace
 
-PictureCache::PictureCache(Loader loader, qint64 byteBudget, int baseWidth)
-    : m_loader(std::move(loader)), m_baseWidth(baseWidth), m_entries(byteBudget)
+PictureCache::PictureCache(Loader loader, qint64 byteBudget, int baseWidth, QObject *parent)
+    : QObject(parent), m_loader(std::move(loader)), m_baseWidth(baseWidth), m_entries(byteBudget)
 {
+    // The user-interface thread keeps one core.
+    m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+}
+
+PictureCache::~PictureCache()
+{
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+// Thread-safe: touches nothing but its arguments.
+PictureCache::Entry *PictureCache::decodeEntry(const QByteArray &data, int baseWidth)
+{
+    auto *entry = new Entry;
+    QImage decoded;
+    if (DecodePictureReduced(data, QSize(baseWidth, 1), decoded, &entry->fullSize)
+        && !entry->fullSize.isEmpty()) {
+        if (decoded.width() > baseWidth)
+            decoded = decoded.scaledToWidth(baseWidth, Qt::SmoothTransformation);
+        entry->base = drawable(std::move(decoded));
+    } else {
+        entry->fullSize = QSize();
+    }
+    return entry;
 }
 
 PictureCache::Entry *PictureCache::find(qint32 id)
 {
     if (Entry *entry = m_entries.object(id))
         return entry;
+    if (m_pending.contains(id))
+        return nullptr;
     QByteArray data;
     try {
         data = m_loader(id);
@@ -35,19 +63,46 @@ PictureCache::Entry *PictureCache::find(qint32 id)
         // until the read succeeds, and the failure surfaces at the next command.
         return nullptr;
     }
-    auto *entry = new Entry;
-    QImage decoded;
-    ++m_decodes;
-    if (DecodePictureReduced(data, QSize(m_baseWidth, 1), decoded, &entry->fullSize)
-        && !entry->fullSize.isEmpty()) {
-        if (decoded.width() > m_baseWidth)
-            decoded = decoded.scaledToWidth(m_baseWidth, Qt::SmoothTransformation);
-        entry->base = drawable(std::move(decoded));
-    } else {
-        entry->fullSize = QSize();
+    ++m_reads;
+    if (m_background && !data.isEmpty()) {
+        request(id, std::move(data));
+        return nullptr;
     }
-    put(id, entry);
+    ++m_decodes;
+    put(id, decodeEntry(data, m_baseWidth));
     return m_entries.object(id);
+}
+
+void PictureCache::request(qint32 id, QByteArray data)
+{
+    const quint64 ticket = ++m_tickets;
+    m_pending.insert(id, ticket);
+    m_latestTicket.store(ticket);
+    m_pool.start([this, id, ticket, data = std::move(data), baseWidth = m_baseWidth] {
+        // Rows scrolled past long ago: leave the worker to the rows on screen now.
+        const bool stale = m_latestTicket.load() - ticket > quint64(MaxQueuedDecodes);
+        Entry *entry = stale ? nullptr : decodeEntry(data, baseWidth);
+        QMetaObject::invokeMethod(
+            this, [this, id, ticket, stale, entry] { finish(id, ticket, !stale, entry); },
+            Qt::QueuedConnection);
+    });
+}
+
+void PictureCache::finish(qint32 id, quint64 ticket, bool decoded, Entry *entry)
+{
+    // Invalidated, cleared or asked for anew while this one was under way: not the current data.
+    const auto pending = m_pending.constFind(id);
+    if (pending == m_pending.constEnd() || *pending != ticket) {
+        delete entry;
+        return;
+    }
+    m_pending.erase(pending);
+    if (decoded) {
+        ++m_decodes;
+        put(id, entry);
+    }
+    // A dropped request is read again when its row is painted again, should it still be shown.
+    emit pictureReady(id);
 }
 
 void PictureCache::put(qint32 id, Entry *entry)
@@ -83,9 +138,11 @@ QImage PictureCache::thumbnail(qint32 id, QSize size)
 void PictureCache::invalidate(qint32 id)
 {
     m_entries.remove(id);
+    m_pending.remove(id);
 }
 
 void PictureCache::clear()
 {
     m_entries.clear();
+    m_pending.clear();
 }

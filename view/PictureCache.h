@@ -2,9 +2,13 @@
 
 #include <QByteArray>
 #include <QCache>
+#include <QHash>
 #include <QImage>
+#include <QObject>
 #include <QSize>
+#include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 
 // Decoded, already scaled thumbnails keyed by picture id, so that painting a row decodes a
@@ -12,7 +16,13 @@
 // thumbnail a row can draw (plus the last size actually drawn); entries are dropped least recently
 // used first once their pixels pass the byte budget. A picture that is stored again or deleted
 // must be invalidated; opening another catalogue must clear the cache, as ids repeat across files.
-class PictureCache final {
+//
+// Decoding a camera photo takes tens of milliseconds, so by default it runs on a worker thread:
+// the bytes are read on the calling thread (the catalogue connection stays there), a picture
+// answers "none" until it is decoded, and pictureReady() then asks for a repaint. Requests that
+// fall far behind newer ones (rows scrolled past) are dropped before they are decoded.
+class PictureCache final : public QObject {
+    Q_OBJECT
 public:
     // The stored bytes of a picture id (empty when there is no such picture). An exception it
     // throws is not let out: that picture shows as none and is read again when next asked for.
@@ -20,26 +30,41 @@ public:
 
     static constexpr qint64 DefaultByteBudget = 64LL * 1024 * 1024;
     static constexpr int DefaultBaseWidth = 210;
+    // Decodes waiting beyond this many newer requests are dropped.
+    static constexpr int MaxQueuedDecodes = 12;
 
     explicit PictureCache(Loader loader, qint64 byteBudget = DefaultByteBudget,
-                          int baseWidth = DefaultBaseWidth);
+                          int baseWidth = DefaultBaseWidth, QObject *parent = nullptr);
+    ~PictureCache() override;
 
-    // The picture's own size, loading and decoding it on first use; empty when the id has no
-    // picture or its data does not decode (that answer is kept too).
+    // Off: a picture is decoded on the calling thread when first asked for.
+    void setBackgroundDecoding(bool on) { m_background = on; }
+    bool backgroundDecoding() const { return m_background; }
+
+    // The picture's own size, reading (and decoding or queuing) it on first use; empty when the id
+    // has no picture, its data does not decode (that answer is kept too) or it is still decoding.
     QSize pictureSize(qint32 id);
-    // The picture scaled to `size`; null when it has none. Asking again for the same size costs
-    // nothing; another size is scaled from the kept copy, never decoded again.
+    // The picture scaled to `size`; null when it has none (yet). Asking again for the same size
+    // costs nothing; another size is scaled from the kept copy, never decoded again.
     QImage thumbnail(qint32 id, QSize size);
 
     void invalidate(qint32 id);
     void clear();
+    // True while some picture is read but not yet decoded.
+    bool isDecoding() const { return !m_pending.isEmpty(); }
 
     qint64 bytesUsed() const { return m_entries.totalCost(); }
     qint64 peakBytes() const { return m_peakBytes; }
     qint64 byteBudget() const { return m_entries.maxCost(); }
     int entryCount() const { return int(m_entries.count()); }
-    // How many pictures were loaded and decoded so far.
+    // How many pictures were read, and how many were decoded, so far.
+    int readCount() const { return m_reads; }
     int decodeCount() const { return m_decodes; }
+
+signals:
+    // A picture decoded in the background is ready to be drawn, or its decoding was dropped and
+    // it is to be asked for again if still shown: either way its rows want a repaint.
+    void pictureReady(qint32 id);
 
 private:
     struct Entry {
@@ -49,11 +74,20 @@ private:
     };
 
     Entry *find(qint32 id);
+    void request(qint32 id, QByteArray data);
+    void finish(qint32 id, quint64 ticket, bool decoded, Entry *entry);
     void put(qint32 id, Entry *entry);
+    static Entry *decodeEntry(const QByteArray &data, int baseWidth);
 
     Loader m_loader;
     int m_baseWidth;
+    bool m_background = true;
     QCache<qint32, Entry> m_entries;
+    QHash<qint32, quint64> m_pending; // id -> ticket of the request being decoded
+    quint64 m_tickets = 0;
+    std::atomic<quint64> m_latestTicket{0};
+    QThreadPool m_pool;
     qint64 m_peakBytes = 0;
+    int m_reads = 0;
     int m_decodes = 0;
 };

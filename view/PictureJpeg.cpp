@@ -107,6 +107,13 @@ bool decompress(const QByteArray &data, QSize atLeast, qint64 budget, QImage &pi
         jpeg_destroy_decompress(&info);
         return false;
     }
+    if (info.scale_num < info.scale_denom) {
+        // A reduced picture is scaled further anyway: the fast integer transform and plain
+        // upsampling cost nothing visible there.
+        info.dct_method = JDCT_IFAST;
+        info.do_fancy_upsampling = FALSE;
+        info.do_block_smoothing = FALSE;
+    }
     jpeg_start_decompress(&info);
     picture = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
     if (picture.isNull()) {

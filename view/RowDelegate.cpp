@@ -3,11 +3,21 @@
 #include "CatalogueModel.h"
 #include "RowCard.h"
 
+#include "PictureCache.h"
+
+#include <QAbstractItemView>
 #include <QPainter>
 
 RowDelegate::RowDelegate(const LayoutMetrics &metrics, PictureCache *pictures, QObject *parent)
     : QStyledItemDelegate(parent), m_metrics(metrics), m_pictures(pictures)
 {
+    if (m_pictures) {
+        connect(m_pictures, &PictureCache::pictureReady, this, [this] {
+            auto *view = qobject_cast<QAbstractItemView *>(m_view.data());
+            if (view)
+                view->viewport()->update();
+        });
+    }
 }
 
 void RowDelegate::setHotArea(const CatalogueNodeData *node, int area)
@@ -29,6 +39,7 @@ void RowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     const auto *node = index.data(CatalogueModel::NodeDataRole).value<const CatalogueNodeData *>();
     if (!node)
         return;
+    m_view = const_cast<QWidget *>(option.widget);
     RowDrawState state;
     state.selected = option.state.testFlag(QStyle::State_Selected);
     state.hotArea = node == m_hotNode ? m_hotArea : -1;

@@ -3,6 +3,7 @@
 #include "LayoutMetrics.h"
 #include "WhiskyTree.h"
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 struct CatalogueNodeData;
@@ -13,7 +14,8 @@ class PictureCache;
 class RowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    // `pictures` may be null (no thumbnails); it must outlive the delegate.
+    // `pictures` may be null (no thumbnails); it must outlive the delegate. Pictures it decodes in
+    // the background repaint the view they are drawn in.
     RowDelegate(const LayoutMetrics &metrics, PictureCache *pictures, QObject *parent = nullptr);
 
     // The hot area: its text is drawn white in the row of `node`. (nullptr, -1) for none.
@@ -27,6 +29,7 @@ public:
 private:
     LayoutMetrics m_metrics;
     PictureCache *m_pictures;
+    mutable QPointer<QWidget> m_view;
     const CatalogueNodeData *m_hotNode = nullptr;
     int m_hotArea = -1;
 };
