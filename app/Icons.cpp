@@ -87,6 +87,18 @@ QIcon Web()
     });
 }
 
+QIcon DropDown()
+{
+    QPixmap pm(8, 8);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x30, 0x30, 0x30));
+    p.drawPolygon(QPolygonF({QPointF(0.5, 2.5), QPointF(7.5, 2.5), QPointF(4, 6.5)}));
+    return QIcon(pm);
+}
+
 QPixmap Donate()
 {
     QPixmap pm(22, 22);

@@ -10,4 +10,5 @@ QIcon Edit();
 QIcon Delete();
 QIcon Web();
 QPixmap Donate();
+QIcon DropDown();
 } // namespace icons

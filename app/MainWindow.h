@@ -5,6 +5,8 @@
 #include "Settings.h"
 
 #include <CatalogueSession.h>
+#include <CsvFormat.h>
+#include <XmlImportMode.h>
 #include <LayoutMetrics.h>
 #include <ViewChoices.h>
 
@@ -24,6 +26,11 @@ class TFullImgDlg;
 class FilterControls;
 class RowDelegate;
 class PictureCache;
+class HotArea;
+class MainRecordHost;
+namespace exchange {
+class XmlExportDialog;
+}
 
 // The application's window: it holds the view state every command uses, opens catalogues, keeps
 // the status line and carries the command table.
@@ -52,6 +59,10 @@ public:
     int selWID() const;
     void setSelWID(int wid);
     int VisCount() const;
+    // The delete command takes records out between refills.
+    void addToVisCount(int delta) { m_visAdjust += delta; }
+    // The view choices with the find box's text, as the next refill uses them.
+    ViewChoices currentChoices() const;
     int TotalCount = 0;
     const DataFolders &folders() const { return m_folders; }
     const LayoutMetrics &metrics() const { return m_metrics; }
@@ -62,12 +73,8 @@ public:
     QStringList WebNames;
     QStringList WebURLs;
     int curWebMode = -1;
-    int ClipField = -1;
-    QList<int> csvFields;
-    QChar csvDelimiter;
-    QChar csvQualifier;
-    bool csvIgnoreHead = false;
-    std::array<quint8, settings::XmlFieldCount> xmlFields{};
+    exchange::CsvSettings csv; // csvFields, csvDelimiter, csvQualifier, csvIgnoreHead
+    exchange::XmlFieldValues xmlFields{};
     bool doPortable = false;
     bool doPortableApps = false;
     bool doU3 = false;
@@ -101,6 +108,10 @@ private:
     void SaveSettingsFromWindow();
     void Closing();
 
+    void ConnectCommands();
+    void ConnectHotArea();
+    void WebActExecute();
+    void ShowChangedCatalogue();
     void NewDBActExecute();
     void OpenDBActExecute();
     void AboutActExecute();
@@ -120,4 +131,8 @@ private:
     FilterControls *m_controls = nullptr;
     std::unique_ptr<PictureCache> m_pictures;
     RowDelegate *m_delegate = nullptr;
+    HotArea *m_hotArea = nullptr;
+    std::unique_ptr<MainRecordHost> m_host;
+    std::unique_ptr<exchange::XmlExportDialog> m_xmlExportDialog;
+    int m_visAdjust = 0;
 };

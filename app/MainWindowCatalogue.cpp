@@ -9,6 +9,9 @@
 
 #include <Catalogue.h>
 #include <CatalogueModel.h>
+#include <HotArea.h>
+#include <XmlCommands.h>
+#include "MainRecordHost.h"
 #include <PictureCache.h>
 #include <RowDelegate.h>
 #include <WhiskyTree.h>
@@ -37,7 +40,14 @@ TWhiskyMain::~TWhiskyMain() { Closing(); }
 
 int TWhiskyMain::selWID() const { return m_model->selWID(); }
 void TWhiskyMain::setSelWID(int wid) { m_model->setSelWID(wid); }
-int TWhiskyMain::VisCount() const { return m_model->VisCount(); }
+int TWhiskyMain::VisCount() const { return m_model->VisCount() + m_visAdjust; }
+
+ViewChoices TWhiskyMain::currentChoices() const
+{
+    ViewChoices choices = m_choices;
+    choices.findText = FindEdit->currentText();
+    return choices;
+}
 QString TWhiskyMain::statusText() const { return m_status->text(); }
 
 void TWhiskyMain::OpenCatalogue(const QString &path)
@@ -55,10 +65,9 @@ void TWhiskyMain::OpenCatalogue(const QString &path)
 
 void TWhiskyMain::RefreshCatalogue()
 {
-    ViewChoices choices = m_choices;
-    choices.findText = FindEdit->currentText();
-    m_model->setViewChoices(choices);
+    m_model->setViewChoices(currentChoices());
     BusyCursor busy;
+    m_visAdjust = 0;
     m_model->RefreshCatalogue();
 }
 
@@ -106,8 +115,8 @@ void TWhiskyMain::LoadSettingsIntoWindow()
     StoredSettings s;
     s.bounds = QRect(pos(), size());
     s.FileName = FileName;
-    s.csvDelimiter = csvDelimiter;
-    s.csvQualifier = csvQualifier;
+    s.csvDelimiter = csv.csvDelimiter;
+    s.csvQualifier = csv.csvQualifier;
     s.xmlFields = xmlFields;
     LoadSettings(SettingsFilePath(m_folders), m_folders, s);
 
@@ -129,9 +138,9 @@ void TWhiskyMain::LoadSettingsIntoWindow()
     WebNames = s.WebNames;
     WebURLs = s.WebURLs;
     FileName = s.FileName;
-    csvFields = s.csvFields;
-    csvDelimiter = s.csvDelimiter;
-    csvQualifier = s.csvQualifier;
+    csv.csvFields = s.csvFields;
+    csv.csvDelimiter = s.csvDelimiter;
+    csv.csvQualifier = s.csvQualifier;
     xmlFields = s.xmlFields;
     m_credentials = s.credentials;
 }
@@ -147,9 +156,9 @@ void TWhiskyMain::SaveSettingsFromWindow()
     s.sortDescending = m_choices.sortDescending;
     s.WebNames = WebNames;
     s.WebURLs = WebURLs;
-    s.csvFields = csvFields;
-    s.csvDelimiter = csvDelimiter;
-    s.csvQualifier = csvQualifier;
+    s.csvFields = csv.csvFields;
+    s.csvDelimiter = csv.csvDelimiter;
+    s.csvQualifier = csv.csvQualifier;
     s.xmlFields = xmlFields;
     SaveSettings(SettingsFilePath(m_folders), m_folders, s,
                  m_session.CatalogueDb.databaseName());

@@ -4,10 +4,13 @@
 #include "AppInfo.h"
 #include "Application.h"
 #include "Icons.h"
+#include "MainRecordHost.h"
 #include "WindowFont.h"
 
 #include <CatalogueModel.h>
 #include <DataAccess.h>
+#include <HotArea.h>
+#include <XmlCommands.h>
 #include <FilterControls.h>
 #include <PictureCache.h>
 #include <RowDelegate.h>
@@ -47,7 +50,11 @@ QToolButton *fieldButton(QWidget *parent, int x)
     auto *b = new QToolButton(parent);
     b->setAutoRaise(true);
     b->setPopupMode(QToolButton::InstantPopup);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The drop-down glyph sits right of the caption.
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setLayoutDirection(Qt::RightToLeft);
+    b->setIcon(icons::DropDown());
+    b->setIconSize(QSize(8, 8));
     b->setGeometry(x, 2, 100, 21);
     return b;
 }
@@ -94,6 +101,7 @@ void TWhiskyMain::CreateLayout()
     m_status = new QLabel(this);
     statusBar()->addWidget(m_status, 1);
     statusBar()->setSizeGripEnabled(true);
+    ConnectCommands();
 }
 
 void TWhiskyMain::CreateToolBars()
@@ -117,6 +125,8 @@ void TWhiskyMain::CreateToolBars()
     WebSearchBtn->setIconSize(QSize(24, 24));
     tools->addWidget(WebSearchBtn);
 
+    // The filter panel is wider than the window's smallest width leaves beside the tool bar.
+    addToolBarBreak();
     auto *band = addToolBar(QStringLiteral("Filters"));
     band->setObjectName(QStringLiteral("FilterBand"));
     band->setMovable(false);
@@ -144,7 +154,9 @@ QWidget *TWhiskyMain::CreateFilterPanel()
     FindEdit->setObjectName(QStringLiteral("FindEdit"));
     FindEdit->setEditable(true);
     FindEdit->setInsertPolicy(QComboBox::NoInsert);
-    FindEdit->setFrame(false);
+    FindEdit->setStyleSheet(QStringLiteral(
+        "QComboBox { border: 1px solid #a0a0a0; padding: 0px 2px; background: white; }"
+        "QComboBox::drop-down { width: 0px; border: none; }"));
     FindEdit->setGeometry(41, 2, 100, 21);
     FieldBtn = fieldButton(panel, 147);
     FieldBtn->setObjectName(QStringLiteral("FieldBtn"));
@@ -171,6 +183,7 @@ void TWhiskyMain::UseRowDrawing()
     m_delegate = new RowDelegate(m_metrics, m_pictures.get(), this);
     WhiskyTreeView->setItemDelegate(m_delegate);
     WhiskyTreeView->setRowMeasure(m_delegate->rowMeasure());
+    ConnectHotArea();
 }
 
 void TWhiskyMain::CreationSequence(const QStringList &arguments)
@@ -199,7 +212,6 @@ void TWhiskyMain::CreationSequence(const QStringList &arguments)
         m_metrics = InitLayoutMetrics();
         UseRowDrawing();
         setSelWID(-1);
-        ClipField = -1;
 
         BuildFieldMenus();
         BuildWebMenu();

@@ -41,16 +41,6 @@ QActionGroup *radioGroup(QMenu *menu, const std::vector<std::pair<const char *, 
 
 void openAddress(const QString &address) { QDesktopServices::openUrl(QUrl(address)); }
 
-QAction *radioItem(QMenu *menu, QActionGroup *group, const QString &caption, int tag, bool checked)
-{
-    QAction *a = menu->addAction(caption);
-    a->setCheckable(true);
-    a->setData(tag);
-    a->setChecked(checked);
-    group->addAction(a);
-    return a;
-}
-
 } // namespace
 
 void TWhiskyMain::CreateMenus()
@@ -122,23 +112,3 @@ void TWhiskyMain::CreateMenus()
 void TWhiskyMain::BuildFieldMenus() { m_controls->BuildFieldMenus(); }
 
 void TWhiskyMain::UpdateFieldButtons() { m_controls->UpdateFieldButtons(); }
-
-void TWhiskyMain::BuildWebMenu()
-{
-    WebMenu->clear();
-    auto *group = new QActionGroup(WebMenu);
-    for (int i = 0; i < WebNames.size(); ++i) {
-        QAction *item = radioItem(WebMenu, group, WebNames[i], i, i == 0);
-        connect(item, &QAction::triggered, this, [this, i, item] {
-            curWebMode = i;
-            WebSearchBtn->setToolTip(item->text());
-        });
-    }
-    if (!WebNames.isEmpty()) {
-        WebSearchBtn->setToolTip(WebNames.front());
-        curWebMode = 0;
-    } else {
-        WebSearchBtn->setToolTip(QStringLiteral("Web Search"));
-        curWebMode = -1;
-    }
-}

@@ -2,5 +2,5 @@
 
 #include <QFont>
 
-// The window font: Tahoma 8 where installed, else the close sans-serif DejaVu Sans.
+// The window font: Tahoma 8 where installed, else DejaVu Sans Condensed (or DejaVu Sans).
 QFont WindowFont();

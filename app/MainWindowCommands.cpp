@@ -1,0 +1,123 @@
+// The commands of the other parts, wired to the command table.
+#include "MainWindow.h"
+
+#include "Application.h"
+#include "MainRecordHost.h"
+
+#include <Bookmarks.h>
+#include <CatalogueModel.h>
+#include <CsvCommands.h>
+#include <HotArea.h>
+#include <OptionsCommand.h>
+#include <PicturePopup.h>
+#include <QuickEdits.h>
+#include <RecordCommands.h>
+#include <RowDelegate.h>
+#include <TreeCommands.h>
+#include <WebMenu.h>
+#include <WebSearch.h>
+#include <WhiskyTree.h>
+#include <XmlCommands.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+void TWhiskyMain::ConnectCommands()
+{
+    m_host = std::make_unique<MainRecordHost>(*this);
+    m_xmlExportDialog = std::make_unique<exchange::XmlExportDialog>();
+
+    auto enable = [](std::initializer_list<QAction *> actions) {
+        for (QAction *a : actions)
+            a->setEnabled(true);
+    };
+    enable({AddAct, EditAct, DeleteAct, TasteDateAct, WishAct, WebAct, BookAct, NextBookAct,
+            PrevBookAct, ClearBookAct, OptsAct, CSVImportAct, CSVExportAct, XMLImportAct,
+            XMLExportAct});
+
+    connect(AddAct, &QAction::triggered, this, [this] { edit::AddActExecute(*m_host); });
+    connect(EditAct, &QAction::triggered, this, [this] { edit::EditActExecute(*m_host); });
+    connect(DeleteAct, &QAction::triggered, this, [this] { edit::DeleteActExecute(*m_host); });
+    connect(TasteDateAct, &QAction::triggered, this, [this] { edit::TasteDateActExecute(*m_host); });
+    connect(WishAct, &QAction::triggered, this, [this] { edit::WishActExecute(*m_host); });
+    connect(WhiskyTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { edit::UpdateWishCheck(*m_host); });
+
+    auto *tree = new edit::TreeCommands(
+        m_session, *WhiskyTreeView, [this] { DeleteAct->trigger(); },
+        [this] { EditAct->trigger(); }, this);
+    connect(BookAct, &QAction::triggered, tree, &edit::TreeCommands::BookActExecute);
+    connect(NextBookAct, &QAction::triggered, tree, &edit::TreeCommands::NextBookActExecute);
+    connect(PrevBookAct, &QAction::triggered, tree, &edit::TreeCommands::PrevBookActExecute);
+    connect(ClearBookAct, &QAction::triggered, tree, &edit::TreeCommands::ClearBookActExecute);
+
+    connect(WebAct, &QAction::triggered, this, &TWhiskyMain::WebActExecute);
+    connect(OptsAct, &QAction::triggered, this, [this] {
+        options::OptsActExecute(this, m_session, WebNames, WebURLs, [this] { BuildWebMenu(); });
+    });
+
+    connect(CSVExportAct, &QAction::triggered, this, [this] {
+        exchange::ExporttoCSVfile1Click(this, m_session, currentChoices(), csv);
+    });
+    connect(CSVImportAct, &QAction::triggered, this, [this] {
+        if (exchange::CSVImportActExecute(this, m_session, csv))
+            ShowChangedCatalogue();
+    });
+    connect(XMLExportAct, &QAction::triggered, this, [this] {
+        exchange::ExporttoXML1Click(this, m_session, currentChoices(), *m_xmlExportDialog);
+    });
+    connect(XMLImportAct, &QAction::triggered, this, [this] {
+        if (exchange::ImportfromXMLfile1Click(this, m_session, xmlFields))
+            ShowChangedCatalogue();
+    });
+}
+
+// The hot areas of the rows need the drawing's metrics, so they come with the row drawing.
+void TWhiskyMain::ConnectHotArea()
+{
+    HotArea::Hooks hooks;
+    hooks.showStatus = [this](const QString &text) { m_status->setText(text); };
+    hooks.updateStatusLine = [this] { UpdateStatusLine(); };
+    hooks.showPicture = [this](qint32 img, QPoint at) {
+        if (FullImgDlg)
+            ShowPicturePopup(*FullImgDlg, m_session, img, at);
+    };
+    hooks.hidePicture = [this] {
+        if (FullImgDlg)
+            FullImgDlg->hide();
+    };
+    m_hotArea = new HotArea(*WhiskyTreeView, m_metrics, hooks, this);
+    connect(m_hotArea, &HotArea::hotAreaChanged, m_delegate, &RowDelegate::setHotArea);
+}
+
+void TWhiskyMain::BuildWebMenu()
+{
+    curWebMode = options::BuildWebSearchMenu(*WebMenu, WebNames, true, [this](int index) {
+        curWebMode = index;
+        WebSearchBtn->setToolTip(WebNames.value(index));
+        WebActExecute();
+    });
+    WebSearchBtn->setToolTip(curWebMode >= 0 ? WebNames.value(curWebMode)
+                                             : QStringLiteral("Web Search"));
+}
+
+void TWhiskyMain::WebActExecute()
+{
+    std::vector<std::optional<options::WebSearchTarget>> targets;
+    for (const CatalogueNodeData *node : m_host->selectedNodes()) {
+        if (node)
+            targets.push_back(options::WebSearchTarget{node->name, node->distillery});
+        else
+            targets.push_back(std::nullopt);
+    }
+    options::RunWebSearches(targets, WebURLs, curWebMode);
+}
+
+void TWhiskyMain::ShowChangedCatalogue()
+{
+    RefreshCatalogue();
+    CountRecords();
+    UpdateStatusLine();
+}
