@@ -11,6 +11,7 @@
 #include "PictureView.h"
 #include "RowArea.h"
 #include "RowHint.h"
+#include "RowWrap.h"
 #include "UserLocale.h"
 
 #include <QBuffer>
@@ -27,9 +28,10 @@ namespace {
 
 QRect edge(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
 
+// Detail lines are as high as the row layout wraps them.
 int wrapped(const LayoutMetrics &m, const QString &text, int width)
 {
-    return QFontMetrics(m.TextFont).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height();
+    return WrapRowText(text, m.TextFont, width);
 }
 
 CatalogueNodeData sampleRecord()
