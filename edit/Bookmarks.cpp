@@ -132,8 +132,8 @@ void BookActExecute(db::CatalogueSession &session, WhiskyTree &tree)
         if (!data || !data->isRecord())
             continue;
         const bool set = !data->bookmark;
-        model->changeNodeData(index, [set](CatalogueNodeData &node) { node.bookmark = set; });
         storeBookmark(session, data->wid, set);
+        model->changeNodeData(index, [set](CatalogueNodeData &node) { node.bookmark = set; });
     }
 }
 

@@ -2,8 +2,8 @@
 
 // The Bookmarks menu commands. The updates are quick edits: they run on MainQuery and stay in the
 // open transaction, which the next refill commits; only the affected rows are repainted.
-// Database errors propagate after the transaction was rolled back; flags changed in memory keep
-// their new value until the next refill.
+// A failing UPDATE rolls the transaction back and propagates (DbError); its own row keeps its
+// flag, rows changed before it show their new flag until the next refill.
 
 #include <QModelIndex>
 

@@ -18,12 +18,14 @@ void ChangeRating(db::CatalogueSession &session, WhiskyTree &tree, const QModelI
     const CatalogueNodeData *data = model ? model->nodeDataPtr(index) : nullptr;
     if (!data || !data->isRecord())
         return;
+    // Stored first: a value the column cannot hold fails there and the row keeps showing what the
+    // catalogue holds.
     const int rating = data->rating + delta;
-    model->changeNodeData(index, [rating](CatalogueNodeData &node) { node.rating = qint16(rating); });
     session.MainQuery.setSql(QStringLiteral("UPDATE WHISKY SET \"rating\" = %1 WHERE \"wid\" = %2")
                                  .arg(rating)
                                  .arg(data->wid));
     session.MainQuery.execute();
+    model->changeNodeData(index, [rating](CatalogueNodeData &node) { node.rating = qint16(rating); });
 }
 
 TreeCommands::TreeCommands(db::CatalogueSession &session, WhiskyTree &tree,

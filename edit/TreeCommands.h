@@ -26,7 +26,8 @@ struct CatalogueSession;
 namespace edit {
 
 // Adds `delta` to the rating of the record at `index` and stores it with one UPDATE in the open
-// transaction; the row is repainted. Nothing for a group row.
+// transaction; the row is repainted. Nothing for a group row. A failing UPDATE (DbError) leaves
+// the row as it was.
 void ChangeRating(db::CatalogueSession &session, WhiskyTree &tree, const QModelIndex &index,
                   int delta);
 

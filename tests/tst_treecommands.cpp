@@ -52,6 +52,7 @@ private slots:
     void ratingKeys();
     void ratingKeysOnAGroupExpandIt();
     void deleteKeyAndDoubleClick();
+    void ratingBeyondTheColumnKeepsTheRow();
 
 private:
     struct Scene {
@@ -324,6 +325,17 @@ void TreeCommandsTest::deleteKeyAndDoubleClick()
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, onGroup);
     QVERIFY(!s.view.tree.isExpanded(group));
     QCOMPARE(s.edits, 1);
+}
+
+void TreeCommandsTest::ratingBeyondTheColumnKeepsTheRow()
+{
+    Scene s;
+    const qint32 top = s.view.add({.name = QStringLiteral("Top"), .rating = 32767});
+    s.view.refill();
+    const QModelIndex index = s.at(QStringLiteral("Top"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, edit::ChangeRating(s.session(), s.view.tree, index, +1));
+    QCOMPARE(s.view.data(index).rating, qint16(32767));
+    QCOMPARE(s.stored(QStringLiteral("rating"), top), QStringLiteral("32767"));
 }
 
 QTEST_MAIN(TreeCommandsTest)
