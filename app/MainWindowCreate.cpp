@@ -217,9 +217,8 @@ void TWhiskyMain::CreationSequence(const QStringList &arguments)
         BuildWebMenu();
         UpdateFieldButtons();
 
+        // OpenCatalogue ends with the refill, the count and the status line; doing them again
+        // here would only read the whole record list a second time.
         OpenCatalogue(FileName);
-        RefreshCatalogue();
-        CountRecords();
-        UpdateStatusLine();
     });
 }
