@@ -164,13 +164,13 @@ void FilterControlsTest::enterRefillsAtOnce()
 void FilterControlsTest::changeWithoutKeyKeepsTheRunningTimer()
 {
     Panel p;
-    QElapsedTimer sinceKey;
     QTest::keyClick(p.edit(), 'b');
-    sinceKey.start();
     QTest::qWait(p.interval() / 2);
     p.edit()->insert(QStringLiteral("ruich")); // a paste: no key press
+    // Still counting from the key press, not from the paste.
+    QVERIFY(p.controls->SearchTimer.isActive());
+    QVERIFY(p.controls->SearchTimer.remainingTime() <= p.interval() * 3 / 4);
     QTRY_COMPARE_WITH_TIMEOUT(p.refills, 1, 5 * p.interval());
-    QVERIFY(sinceKey.elapsed() < p.interval() * 3 / 2);
     QCOMPARE(p.names(), QStringList{QStringLiteral("Bruichladdich")});
 
     // Delete is no character key either.
