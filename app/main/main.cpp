@@ -21,18 +21,17 @@ QStringList argumentsOf(int argc, char *argv[])
     return args;
 }
 
-// Closes whatever modal dialog is open, then the window, exactly as a user would.
-void closeLikeUser(TWhiskyMain &window)
+// Closes whatever modal dialog is open, as a user would before closing the window.
+void closeModalDialogs(const QWidget *window)
 {
     while (QWidget *modal = QApplication::activeModalWidget()) {
-        if (modal == &window)
+        if (modal == window)
             break;
         modal->close();
         QCoreApplication::processEvents();
         if (QApplication::activeModalWidget() == modal)
             break;
     }
-    window.close();
 }
 
 } // namespace
@@ -61,21 +60,40 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         db::CatalogueSession session;
-        SingleInstance instance;
-        instance.listen();
-
-        TWhiskyMain window(session, args);
-        TFullImgDlg popup(&window);
-        window.FullImgDlg = &popup;
-        instance.setPathHandler([&window](const QString &path) {
-            DrammeryApplication::Guarded([&] { window.OpenCatalogue(path); });
+        // Signals are taken over before the window exists: one that comes while the start-up
+        // shows an error box ends the start-up the same orderly way.
+        TWhiskyMain *window = nullptr;
+        bool closeRequested = false;
+        ShutdownSignals signalsToClose([&] {
+            closeRequested = true;
+            closeModalDialogs(window);
+            if (window)
+                window->close();
         });
-        ShutdownSignals signalsToClose([&window] { closeLikeUser(window); });
-        QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                         [&window](QSessionManager &) { closeLikeUser(window); });
 
-        window.show();
-        result = app.exec();
+        TWhiskyMain mainWindow(session, args);
+        window = &mainWindow;
+        TFullImgDlg popup(&mainWindow);
+        mainWindow.FullImgDlg = &popup;
+
+        // The channel opens once the window can take paths.
+        SingleInstance instance;
+        instance.setPathHandler([&mainWindow](const QString &path) {
+            DrammeryApplication::Guarded([&] { mainWindow.OpenCatalogue(path); });
+        });
+        instance.listen();
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainWindow,
+                         [&](QSessionManager &) {
+                             closeModalDialogs(window);
+                             mainWindow.close();
+                         });
+
+        if (closeRequested) {
+            mainWindow.close();
+        } else {
+            mainWindow.show();
+            result = app.exec();
+        }
     }
     db::engine::shutdown();
     return result;
