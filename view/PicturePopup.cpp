@@ -106,7 +106,8 @@ void ShowPicturePopup(TFullImgDlg &popup, db::CatalogueSession &session, qint32 
     if (!DecodePictureReduced(data, needed, picture, &decodedOwn))
         return;
     popup.setPicture(picture, decodedOwn);
-    popup.show();
     popup.Pt = mouse;
+    // Placed before it is shown, so it never flashes at its last place.
     popup.UpdateSize();
+    popup.show();
 }

@@ -44,8 +44,12 @@ public:
     }
 };
 
-constexpr int ChunkRows = 256;
+constexpr int ChunkRows = 64;
 constexpr qint64 SliceMs = 12;
+// Each notice of new heights costs the view time in proportion to all its rows, so the
+// background pass collects them: the screen is measured and shown at once anyway.
+constexpr int AnnounceRows = 4096;
+constexpr qint64 AnnounceMs = 300;
 
 } // namespace
 
@@ -56,7 +60,9 @@ WhiskyTree::WhiskyTree(QWidget *parent) : QTreeView(parent)
     setIndentation(Indent);
     setUniformRowHeights(false);
     setAnimated(false);
-    setAllColumnsShowFocus(true);
+    // Row-wide focus would be drawn over the owner-drawn cards (a tinted overlay in some styles);
+    // the rows carry their own colours.
+    setAllColumnsShowFocus(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -97,8 +103,12 @@ void WhiskyTree::setCatalogueModel(CatalogueModel *model)
             unused->deleteLater();
     if (!model)
         return;
+    connect(model, &CatalogueModel::modelAboutToBeReset, this, &WhiskyTree::dropUnannounced);
     connect(model, &CatalogueModel::modelReset, this, &WhiskyTree::restartBackground);
-    connect(model, &CatalogueModel::rowsInserted, this, &WhiskyTree::restartBackground);
+    connect(model, &CatalogueModel::rowsInserted, this, [this] {
+        announceHeights();
+        restartBackground();
+    });
     connect(model, &CatalogueModel::recordSelectionRequested, this, &WhiskyTree::selectRecord);
     m_model->setHeightEstimates(m_recordCount ? int(m_recordSum / m_recordCount) : DefaultRowHeight,
                                 m_groupCount ? int(m_groupSum / m_groupCount) : DefaultRowHeight);
@@ -146,6 +156,7 @@ void WhiskyTree::settleVisibleHeights()
         return;
     const QScopedValueRollback<bool> guard(m_settling, true);
     checkWidth();
+    announceHeights();
     const auto measure = boundMeasure();
     // Measured rows may be taller than their estimates, which changes what is on screen: repeat
     // until a pass finds nothing new (heights only settle, so this ends quickly).
@@ -191,8 +202,8 @@ bool WhiskyTree::measureSlice(qint64 budgetMs)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < budgetMs) {
-        const int tops = m_model->rowCount();
-        if (m_cursorParent >= tops) {
+        if (m_cursorParent >= m_model->rowCount()) {
+            announceHeights();
             m_pending = false;
             return false;
         }
@@ -203,19 +214,41 @@ bool WhiskyTree::measureSlice(qint64 budgetMs)
             m_cursorRow = 0;
             continue;
         }
+        if (m_unannouncedParent != m_cursorParent)
+            announceHeights();
+        m_unannouncedParent = m_cursorParent;
         const int last = qMin(rows - 1, m_cursorRow + ChunkRows - 1);
-        // Rows above the screen change the offset of the rows on it: keep the top row in place.
-        const QModelIndex anchor = indexAt(QPoint(0, 0));
-        const int anchorTop = anchor.isValid() ? visualRect(anchor).top() : 0;
-        m_model->measureRows(parent, m_cursorRow, last, measure);
-        if (anchor.isValid()) {
-            const int moved = visualRect(anchor).top() - anchorTop;
-            if (moved != 0)
-                verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
-        }
+        m_unannouncedRows += m_model->measureRows(parent, m_cursorRow, last, measure, &m_unannounced);
         m_cursorRow = last + 1;
+        if (m_unannouncedRows >= AnnounceRows || m_sinceAnnounced.elapsed() >= AnnounceMs)
+            announceHeights();
     }
     return true;
+}
+
+void WhiskyTree::announceHeights()
+{
+    m_unannouncedRows = 0;
+    m_sinceAnnounced.start();
+    if (!m_model || m_unannounced.first > m_unannounced.last)
+        return;
+    const CatalogueModel::RowRange rows = std::exchange(m_unannounced, {});
+    const QModelIndex parent = m_unannouncedParent < 0 ? QModelIndex() : m_model->index(m_unannouncedParent, 0);
+    // Rows above the screen change the offset of the rows on it: keep the top row in place.
+    const QModelIndex anchor = indexAt(QPoint(0, 0));
+    const int anchorTop = anchor.isValid() ? visualRect(anchor).top() : 0;
+    m_model->heightsChanged(parent, rows);
+    if (anchor.isValid()) {
+        const int moved = visualRect(anchor).top() - anchorTop;
+        if (moved != 0)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
+    }
+}
+
+void WhiskyTree::dropUnannounced()
+{
+    m_unannounced = {};
+    m_unannouncedRows = 0;
 }
 
 void WhiskyTree::settleAllHeights()
@@ -224,10 +257,14 @@ void WhiskyTree::settleAllHeights()
     }
 }
 
-bool WhiskyTree::allHeightsSettled() const { return !m_measure || !m_pending; }
+bool WhiskyTree::allHeightsSettled() const
+{
+    return !m_measure || (!m_pending && m_unannounced.first > m_unannounced.last);
+}
 
 void WhiskyTree::restartBackground()
 {
+    announceHeights();
     m_cursorParent = -1;
     m_cursorRow = 0;
     m_pending = m_model && m_measure;
