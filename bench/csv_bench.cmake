@@ -1,1 +1,1 @@
-target_link_libraries(${name} PRIVATE csvexchange)
+target_link_libraries(${name} PRIVATE exchange)
