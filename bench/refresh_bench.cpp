@@ -23,7 +23,11 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
+#include <ctime>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -128,11 +132,43 @@ struct View {
     }
 };
 
-void compare(const QString &what, double fetchMs, double refreshMs)
+double cpuMs()
 {
-    bench::report(what + QStringLiteral(" bare fetch"), fetchMs, "ms");
-    bench::report(what + QStringLiteral(" refresh"), refreshMs, "ms");
-    bench::report(what + QStringLiteral(" ratio"), refreshMs / fetchMs, "x");
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Runs the floor and the refill in turn, so both see the same load of a shared machine, and
+// reports the medians of wall time and of this process's CPU time (the engine runs inside it).
+void compare(const QString &what, int runs, const std::function<void()> &fetch,
+             const std::function<void()> &refresh)
+{
+    std::vector<double> wall[2], cpu[2];
+    for (int r = 0; r < runs; ++r) {
+        int k = 0;
+        for (const auto *body : {&fetch, &refresh}) {
+            QElapsedTimer t;
+            const double c0 = cpuMs();
+            t.start();
+            (*body)();
+            wall[k].push_back(double(t.nsecsElapsed()) / 1e6);
+            cpu[k].push_back(cpuMs() - c0);
+            ++k;
+        }
+    }
+    bench::report(what + QStringLiteral(" bare fetch, wall"), median(wall[0]), "ms");
+    bench::report(what + QStringLiteral(" refresh, wall"), median(wall[1]), "ms");
+    bench::report(what + QStringLiteral(" ratio, wall"), median(wall[1]) / median(wall[0]), "x");
+    bench::report(what + QStringLiteral(" bare fetch, cpu"), median(cpu[0]), "ms");
+    bench::report(what + QStringLiteral(" refresh, cpu"), median(cpu[1]), "ms");
+    bench::report(what + QStringLiteral(" ratio, cpu"), median(cpu[1]) / median(cpu[0]), "x");
 }
 
 void measureSize(const QString &folder, int records, int runs)
@@ -151,8 +187,8 @@ void measureSize(const QString &folder, int records, int runs)
     bareFetch(s, plainSql); // warm the engine's cache
     view.refresh(plain);
     std::printf("ungrouped %d: %d rows shown\n", records, view.model.rowCount());
-    compare(QStringLiteral("ungrouped %1").arg(n), bench::medianMs(runs, [&] { bareFetch(s, plainSql); }),
-            bench::medianMs(runs, [&] { view.refresh(plain); }));
+    compare(QStringLiteral("ungrouped %1").arg(n), runs, [&] { bareFetch(s, plainSql); },
+            [&] { view.refresh(plain); });
     QElapsedTimer settle;
     settle.start();
     view.tree.settleAllHeights();
@@ -186,16 +222,15 @@ void measureSize(const QString &folder, int records, int runs)
     groupedRefresh();
     std::printf("grouped %d: %d groups, largest holds %d\n", records, view.model.rowCount(),
                 bareFetch(s, largestSql));
-    compare(QStringLiteral("grouped %1 + largest group expanded").arg(n), bench::medianMs(runs, groupedFetch),
-            bench::medianMs(runs, groupedRefresh));
+    compare(QStringLiteral("grouped %1 + largest group expanded").arg(n), runs, groupedFetch, groupedRefresh);
 
     ViewChoices search;
     search.findText = QStringLiteral("Glen");
     const QString searchSql = BuildCatalogueQuery(search, -1, false, -1);
     std::printf("search %d: 'Glen' finds %d\n", records, bareFetch(s, searchSql));
     view.refresh(search);
-    compare(QStringLiteral("search %1").arg(n), bench::medianMs(runs, [&] { bareFetch(s, searchSql); }),
-            bench::medianMs(runs, [&] { view.refresh(search); }));
+    compare(QStringLiteral("search %1").arg(n), runs, [&] { bareFetch(s, searchSql); },
+            [&] { view.refresh(search); });
 }
 
 // Child process: fill the model from one catalogue and print the resident sizes.

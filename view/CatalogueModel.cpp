@@ -195,7 +195,7 @@ void CatalogueModel::setHeightEstimates(int recordHeight, int groupHeight)
 }
 
 int CatalogueModel::measureRows(const QModelIndex &parent, int first, int last,
-                                const RowMeasure &measure)
+                                const RowMeasure &measure, RowRange *changed)
 {
     CatalogueNode *owner = parent.isValid() ? nodeOf(parent) : &m_root;
     if (!owner || owner->children.empty())
@@ -220,10 +220,26 @@ int CatalogueModel::measureRows(const QModelIndex &parent, int first, int last,
             lastChanged = row;
         }
     }
-    if (firstChanged >= 0)
-        emit dataChanged(index(firstChanged, 0, parent), index(lastChanged, 0, parent),
-                         {Qt::SizeHintRole, RowHeightRole});
+    if (firstChanged < 0)
+        return measured;
+    if (!changed) {
+        heightsChanged(parent, {firstChanged, lastChanged});
+    } else if (changed->first > changed->last) {
+        *changed = {firstChanged, lastChanged};
+    } else {
+        changed->first = qMin(changed->first, firstChanged);
+        changed->last = qMax(changed->last, lastChanged);
+    }
     return measured;
+}
+
+void CatalogueModel::heightsChanged(const QModelIndex &parent, RowRange rows)
+{
+    rows.last = qMin(rows.last, rowCount(parent) - 1);
+    if (rows.first < 0 || rows.first > rows.last)
+        return;
+    emit dataChanged(index(rows.first, 0, parent), index(rows.last, 0, parent),
+                     {Qt::SizeHintRole, RowHeightRole});
 }
 
 void CatalogueModel::invalidateHeights()

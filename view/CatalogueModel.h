@@ -64,8 +64,17 @@ public:
     bool isHeightExact(const QModelIndex &index) const;
     void setHeightEstimates(int recordHeight, int groupHeight);
     // Measures the rows first..last of parent that are not exact; one dataChanged for the rows
-    // whose height changed. Returns how many were measured.
-    int measureRows(const QModelIndex &parent, int first, int last, const RowMeasure &measure);
+    // whose height changed. Returns how many were measured. With `changed` given, no signal is
+    // sent: the rows whose height changed are widened into it (first > last when empty) and the
+    // caller announces them later with heightsChanged(), which lets a long pass notify views
+    // seldom (each notice costs a view time in proportion to all its rows).
+    struct RowRange {
+        int first = 0;
+        int last = -1;
+    };
+    int measureRows(const QModelIndex &parent, int first, int last, const RowMeasure &measure,
+                    RowRange *changed = nullptr);
+    void heightsChanged(const QModelIndex &parent, RowRange rows);
     // Marks every node at all levels as needing a new height (the tree's width changed).
     void invalidateHeights();
 

@@ -2,6 +2,7 @@
 
 #include "CatalogueModel.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QTreeView>
 
@@ -55,6 +56,9 @@ private:
     // Measures up to budgetMs of rows not yet measured; false when none is left.
     bool measureSlice(qint64 budgetMs);
     void restartBackground();
+    void dropUnannounced();
+    // Tells the view the heights measured since the last time, keeping the top row in place.
+    void announceHeights();
     void selectRecord(const QModelIndex &index);
 
     CatalogueModel *m_model = nullptr;
@@ -67,6 +71,11 @@ private:
     int m_cursorParent = -1;
     int m_cursorRow = 0;
     bool m_pending = false;
+    // Heights measured in the background but not yet told to the view.
+    CatalogueModel::RowRange m_unannounced;
+    int m_unannouncedParent = -1;
+    int m_unannouncedRows = 0;
+    QElapsedTimer m_sinceAnnounced;
     // Running mean of measured heights, the estimate for rows not measured yet.
     qint64 m_recordSum = 0, m_recordCount = 0, m_groupSum = 0, m_groupCount = 0;
 };
