@@ -50,8 +50,9 @@ bool ProgressDialogReporter::advance(qint64 done)
         m_dialog->setLabelText(QStringLiteral("%1 %2").arg(m_label).arg(done));
         m_dialog->setValue(0);
     }
-    // setValue processes events only while the dialog is visible; before that, keep the window alive.
-    QCoreApplication::processEvents();
+    // setValue processes events only while the dialog is visible; before that, keep the window
+    // alive but let no click or key start another command in the middle of this one.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return !m_dialog->wasCanceled();
 }
 

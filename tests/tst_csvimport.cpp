@@ -1,5 +1,6 @@
 #include "TestCatalogue.h"
 
+#include "CsvError.h"
 #include "CsvExport.h"
 #include "CsvImport.h"
 #include "DbError.h"
@@ -10,6 +11,7 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTest>
+#include <cstring>
 
 using namespace exchange;
 
@@ -26,6 +28,7 @@ private slots:
     void failingLineLeavesNothing();
     void binaryFileIsAllOrNothing();
     void cancelUndoesTheImport();
+    void readErrorUndoesTheImport();
     void nothingStarts();
     void roundTrip_data();
     void roundTrip();
@@ -64,6 +67,29 @@ public:
 
 private:
     qint64 m_n;
+};
+
+// Hands out its bytes once, then fails as a disk that went away would.
+class FailingDevice final : public QIODevice {
+public:
+    explicit FailingDevice(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        if (m_bytes.isEmpty()) {
+            setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        }
+        const qint64 n = std::min<qint64>(max, m_bytes.size());
+        std::memcpy(data, m_bytes.constData(), size_t(n));
+        m_bytes.remove(0, n);
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
 };
 
 } // namespace
@@ -225,6 +251,18 @@ void TestCsvImport::cancelUndoesTheImport()
     const CsvImportResult r =
         ImportCsv(c.session(), settings, writeFile(c, "a;New;\r\nb;New;\r\nc;New;\r\n"), &stop);
     QVERIFY(r.cancelled);
+    QCOMPARE(count(c, QStringLiteral("whisky")), QStringLiteral("0"));
+    QCOMPARE(count(c, QStringLiteral("DISTILLERIES")), QStringLiteral("0"));
+}
+
+void TestCsvImport::readErrorUndoesTheImport()
+{
+    TestCatalogue c;
+    FailingDevice device("a;New;\r\nb;New;\r\nc;"); // the last line is cut off by the failure
+    CsvSettings settings = Semicolons;
+    settings.csvFields = {0, 16};
+    QVERIFY_THROWS_EXCEPTION(CsvError, ReadCsv(c.session(), settings, device));
+    QVERIFY(!c.session().MainTransaction.isActive());
     QCOMPARE(count(c, QStringLiteral("whisky")), QStringLiteral("0"));
     QCOMPARE(count(c, QStringLiteral("DISTILLERIES")), QStringLiteral("0"));
 }
