@@ -1,6 +1,10 @@
 #include "ShutdownSignals.h"
 
+#include <Engine.h>
+
 #include <QSocketNotifier>
+
+#include <ibase.h>
 
 #include <csignal>
 #include <fcntl.h>
@@ -10,6 +14,15 @@
 namespace {
 
 int pipeEnds[2] = {-1, -1};
+
+// The embedded engine answers SIGINT and SIGTERM by shutting itself down, which would leave the
+// window's closing steps without a connection. It asks first; the answer is no, since the window
+// closes and main() shuts the engine down after the last commit.
+int declineSignalShutdown(const int reason, const int, void *)
+{
+    constexpr int Success = 0, Failure = 1;
+    return reason == fb_shutrsn_signal ? Failure : Success;
+}
 
 void onSignal(int)
 {
@@ -22,6 +35,10 @@ void onSignal(int)
 ShutdownSignals::ShutdownSignals(std::function<void()> callback, QObject *parent)
     : QObject(parent), m_onSignal(std::move(callback))
 {
+    ISC_STATUS_ARRAY status{};
+    db::engine::master(); // the engine's environment is prepared before its library starts
+    fb_shutdown_callback(status, declineSignalShutdown, fb_shut_confirmation, nullptr);
+
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pipeEnds) != 0)
         return;
     m_notifier = new QSocketNotifier(pipeEnds[1], QSocketNotifier::Read, this);
