@@ -31,7 +31,7 @@ TAbout::TAbout(QWidget *parent) : QDialog(parent)
     setFixedSize(302, 216);
 
     auto *icon = new QLabel(this);
-    icon->setPixmap(windowIcon().isNull() ? icons::Web().pixmap(32, 32) : windowIcon().pixmap(32, 32));
+    icon->setPixmap(icons::Application().pixmap(32, 32));
     auto *product = new QLabel(appinfo::Title, this);
     QFont big = product->font();
     big.setPointSize(big.pointSize() + 6);

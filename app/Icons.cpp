@@ -87,6 +87,32 @@ QIcon Web()
     });
 }
 
+QIcon Application()
+{
+    QIcon icon;
+    for (int size : {16, 32, 64}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 32.0, size / 32.0);
+        QPainterPath glass;
+        glass.moveTo(5, 4);
+        glass.lineTo(27, 4);
+        glass.lineTo(25, 29);
+        glass.lineTo(7, 29);
+        glass.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xc8, 0x7a, 0x1e));
+        p.drawRect(QRectF(6.2, 15, 19.6, 13.5));
+        p.setPen(QPen(QColor(0x50, 0x50, 0x58), 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(glass);
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
 QIcon DropDown()
 {
     QPixmap pm(8, 8);

@@ -11,4 +11,6 @@ QIcon Delete();
 QIcon Web();
 QPixmap Donate();
 QIcon DropDown();
+// The program's own picture: a tumbler with a dram in it.
+QIcon Application();
 } // namespace icons

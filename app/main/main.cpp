@@ -1,6 +1,7 @@
 #include "AppInfo.h"
 #include "Application.h"
 #include "CommandLine.h"
+#include "Icons.h"
 #include "MainWindow.h"
 #include "ShutdownSignals.h"
 #include "SingleInstance.h"
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationVersion(appinfo::Version);
     QApplication::setQuitOnLastWindowClosed(true);
+    QApplication::setWindowIcon(icons::Application());
 
     int result = 0;
     {
