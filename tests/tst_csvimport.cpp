@@ -235,7 +235,9 @@ void TestCsvImport::binaryFileIsAllOrNothing()
     qint64 added = -1;
     try {
         added = import(c, bytes, {0, 13, 16, 1, 2, 6}).records;
-    } catch (const std::exception &) {
+        qInfo("random bytes: %lld records added", added);
+    } catch (const std::exception &e) {
+        qInfo("random bytes refused: %s", qPrintable(QString::fromUtf8(e.what()).simplified()));
         added = 0; // refused as a whole
     }
     QVERIFY(!c.session().MainTransaction.isActive());
