@@ -1,5 +1,6 @@
-// xml_bench [FOLDER]: XML export and import of 10,000 records of which a fifth carry a
-// 3-megapixel JPEG picture, and the import without pictures against a raw prepared INSERT loop.
+// xml_bench [FOLDER] [--no-pictures]: XML export and import of 10,000 records of which a fifth carry
+// a 3-megapixel JPEG picture, and the import without pictures against a raw prepared INSERT loop.
+// Catalogues already in FOLDER are reused; --no-pictures runs the second part only.
 #include "BenchSupport.h"
 #include "Catalogue.h"
 #include "CatalogueMaker.h"
@@ -168,13 +169,16 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp;
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
+    const QStringList args = app.arguments();
+    const QString folder = args.size() > 1 ? args[1] : tmp.path();
+    const bool pictures = !args.contains(QStringLiteral("--no-pictures"));
     const QString withPictures = QDir(folder).filePath(QStringLiteral("xml-pictures.wdb"));
     const QString withoutPictures = QDir(folder).filePath(QStringLiteral("xml-plain.wdb"));
-    MakeIfMissing(withPictures, 0.2);
+    if (pictures) {
+        MakeIfMissing(withPictures, 0.2);
+        ExportAndImport(folder, QStringLiteral("10,000 records, 20% with 3-megapixel pictures"), withPictures);
+    }
     MakeIfMissing(withoutPictures, 0.0);
-
-    ExportAndImport(folder, QStringLiteral("10,000 records, 20% with 3-megapixel pictures"), withPictures);
     const double import = ExportAndImport(folder, QStringLiteral("10,000 records without pictures"), withoutPictures);
 
     std::vector<Row> rows;

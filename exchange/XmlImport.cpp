@@ -11,6 +11,7 @@
 #include "XmlReader.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -167,9 +168,22 @@ QString RecordLabel(const XmlWhisky &w)
 
 } // namespace
 
-bool MergeXmlWhisky(db::CatalogueSession &s, const XmlImportModes &modes, const XmlWhisky &w,
-                    bool *created)
+qint32 XmlMerger::lookupId(int kind, const QString &text)
 {
+    // The list compares the value as it stores it, cut to its column.
+    const QString key = text.left(db::LookupValueLength);
+    auto &ids = m_lookupIds[kind];
+    const auto it = ids.constFind(key);
+    if (it != ids.constEnd())
+        return it.value();
+    const qint32 id = db::GetLookupId(m_session, text, db::LookupKind(kind)).id;
+    ids.insert(key, id);
+    return id;
+}
+
+bool XmlMerger::merge(const XmlWhisky &w, bool *created)
+{
+    db::CatalogueSession &s = m_session;
     const QString name = w.first(QLatin1StringView("name"));
     if (name.isEmpty())
         return false;
@@ -192,7 +206,7 @@ bool MergeXmlWhisky(db::CatalogueSession &s, const XmlImportModes &modes, const 
         const ElementRule *rule = RuleFor(e.name);
         if (!rule)
             continue;
-        const XmlImportMode mode = modes[size_t(rule->position)];
+        const XmlImportMode mode = m_modes[size_t(rule->position)];
         if (mode == XmlImportMode::DontImport ||
             (mode == XmlImportMode::SetIfEmpty && !db::IsEmptyValue(current[size_t(rule->position)])))
             continue;
@@ -215,7 +229,7 @@ bool MergeXmlWhisky(db::CatalogueSession &s, const XmlImportModes &modes, const 
             break;
         }
         case Kind::Lookup:
-            a.literal = QString::number(db::GetLookupId(s, e.text, db::LookupKind(rule->lookup)).id);
+            a.literal = QString::number(lookupId(rule->lookup, e.text));
             break;
         case Kind::Picture: {
             const auto picture = PictureValue(e);
@@ -242,13 +256,14 @@ XmlImportResult ImportXmlFile(db::CatalogueSession &s, const XmlImportModes &mod
     XmlImportResult result;
     try {
         XmlWhiskyReader reader(file);
+        XmlMerger merger(s, modes);
         if (progress)
             progress->begin(QStringLiteral("Importing records..."), file.size(), true);
         XmlWhisky w;
         while (reader.next(w)) {
             bool created = false;
             try {
-                if (MergeXmlWhisky(s, modes, w, &created)) {
+                if (merger.merge(w, &created)) {
                     ++result.records;
                     result.created += created ? 1 : 0;
                 }

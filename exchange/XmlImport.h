@@ -2,6 +2,7 @@
 
 #include "XmlImportMode.h"
 
+#include <QHash>
 #include <QString>
 
 namespace db {
@@ -27,9 +28,22 @@ struct XmlImportResult {
 XmlImportResult ImportXmlFile(db::CatalogueSession &s, const XmlImportModes &modes,
                               const QString &path, ProgressReporter *progress = nullptr);
 
-// Merges one record element in the open MainTransaction; false when it is skipped (no name).
-// Throws XmlError naming the element and the record for a value that cannot be stored.
-bool MergeXmlWhisky(db::CatalogueSession &s, const XmlImportModes &modes, const XmlWhisky &whisky,
-                    bool *created = nullptr);
+// Merges record elements one at a time in the open MainTransaction. Lookup ids found or added are
+// remembered for the rest of the import, which is sound because nothing else writes meanwhile and
+// a failure ends the import.
+class XmlMerger final {
+public:
+    XmlMerger(db::CatalogueSession &s, const XmlImportModes &modes) : m_session(s), m_modes(modes) {}
+    // False when the element is skipped (no name). Throws XmlError naming the element for a value
+    // that cannot be stored, DbError for a statement the engine rejects.
+    bool merge(const XmlWhisky &whisky, bool *created = nullptr);
+
+private:
+    qint32 lookupId(int kind, const QString &text);
+
+    db::CatalogueSession &m_session;
+    const XmlImportModes &m_modes;
+    QHash<QString, qint32> m_lookupIds[7];
+};
 
 } // namespace exchange
