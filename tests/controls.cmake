@@ -2,3 +2,5 @@
 drammery_test(tst_hotarea view)
 drammery_test(tst_filtercontrols view)
 drammery_test(tst_treecommands edit)
+# The same, as the main window wires them.
+drammery_test(tst_controlswiring appshell)
