@@ -1,5 +1,6 @@
 #include "UserLocale.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -44,11 +45,26 @@ QString formatShortest(double value, QChar separator)
     return s;
 }
 
+namespace {
+
+// Compiling the pattern costs a hundred times more than matching it; imports read thousands.
+const QRegularExpression &decimalPattern(QChar separator)
+{
+    thread_local QHash<QChar, QRegularExpression> patterns;
+    auto it = patterns.find(separator);
+    if (it == patterns.end()) {
+        const QString sep = QRegularExpression::escape(QString(separator));
+        it = patterns.insert(separator, QRegularExpression(
+            QStringLiteral("^\\s*[+-]?(\\d+(%1\\d*)?|%1\\d+)([eE][+-]?\\d+)?\\s*$").arg(sep)));
+    }
+    return *it;
+}
+
+} // namespace
+
 bool readDecimal(const QString &text, QChar separator, double &value)
 {
-    const QString sep = QRegularExpression::escape(QString(separator));
-    const QRegularExpression re(QStringLiteral("^\\s*[+-]?(\\d+(%1\\d*)?|%1\\d+)([eE][+-]?\\d+)?\\s*$").arg(sep));
-    if (!re.match(text).hasMatch())
+    if (!decimalPattern(separator).match(text).hasMatch())
         return false;
     QString t = text.trimmed();
     t.replace(separator, u'.');
