@@ -10,7 +10,10 @@
 #include <DbError.h>
 #include <Engine.h>
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -224,6 +227,62 @@ private slots:
         QVERIFY(m_errors[0].endsWith(u'.'));
         QCOMPARE(w.windowTitle(), caption);
         w.close();
+    }
+
+    // A catalogue the engine cannot create gets the "4:" box of its own; the refill that follows
+    // reports the engine's error through the application's handler.
+    void failedCreationShowsItsOwnBox()
+    {
+        db::CatalogueSession session;
+        TWhiskyMain w(session, {QStringLiteral("-open=") + m_home.filePath(QStringLiteral("ok/first.wdb"))});
+        QVERIFY(m_errors.isEmpty());
+        const QString tooLong = m_home.filePath(QStringLiteral("long/") + QString(300, u'a') + QStringLiteral(".wdb"));
+        DrammeryApplication::Guarded([&] { w.OpenCatalogue(tooLong); });
+        QVERIFY2(m_errors.size() == 2, qPrintable(m_errors.join(u'\n')));
+        QVERIFY2(m_errors[0].startsWith(QStringLiteral("Error|4:")), qPrintable(m_errors[0]));
+        QVERIFY(m_errors[1].startsWith(QStringLiteral("Drammery|")));
+        QVERIFY(!session.CatalogueDb.isConnected());
+        QVERIFY(w.close());
+    }
+
+    // Web searches from the settings fill the web menu and make the first one current.
+    void webMenuFromSettings()
+    {
+        QDir().mkpath(QFileInfo(settingsFile()).path());
+        QFile ini(settingsFile());
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[WebSearch]\nNames=\"Shop, Europe\",Wiki\nURLs=https://a.example/%N,https://b.example/%n\n");
+        ini.close();
+        db::CatalogueSession session;
+        TWhiskyMain w(session, {QStringLiteral("-open=") + m_home.filePath(QStringLiteral("ok/first.wdb"))});
+        QVERIFY(m_errors.isEmpty());
+        QCOMPARE(w.WebNames, (QStringList{"Shop, Europe", "Wiki"}));
+        QCOMPARE(w.curWebMode, 0);
+        QStringList captions;
+        for (QAction *a : w.WebMenu->actions())
+            captions << a->text();
+        QCOMPARE(captions, w.WebNames);
+        QVERIFY(w.WebMenu->actions().front()->isChecked());
+        QCOMPARE(w.WebSearchBtn->toolTip(), QStringLiteral("Shop, Europe"));
+        QVERIFY(w.close());
+    }
+
+    // A settings file that cannot be read stops the start-up with a message; closing still
+    // commits and disconnects although the file cannot be written either.
+    void unreadableSettingsFile()
+    {
+        QFile::remove(settingsFile());
+        QVERIFY(QDir().mkpath(settingsFile())); // a folder where the file should be
+        db::CatalogueSession session;
+        {
+            TWhiskyMain w(session, {});
+            QCOMPARE(m_errors.size(), 1);
+            QVERIFY2(m_errors[0].contains(QStringLiteral("could not be read")), qPrintable(m_errors[0]));
+            QVERIFY(w.close());
+        }
+        QCOMPARE(m_errors.size(), 2);
+        QVERIFY2(m_errors[1].contains(QStringLiteral("could not be")), qPrintable(m_errors[1]));
+        QVERIFY(QDir().rmdir(settingsFile()));
     }
 
     // A settings folder that cannot be created stops the start-up at that step; the window still
