@@ -189,20 +189,21 @@ void measureSize(const QString &folder, int records, int runs)
     std::printf("ungrouped %d: %d rows shown\n", records, view.model.rowCount());
     compare(QStringLiteral("ungrouped %1").arg(n), runs, [&] { bareFetch(s, plainSql); },
             [&] { view.refresh(plain); });
+    // Measuring every row happens while the application is idle; compare it with the row
+    // measure alone to see what the tree adds.
     QElapsedTimer settle;
+    double c0 = cpuMs();
     settle.start();
     view.tree.settleAllHeights();
-    bench::report(QStringLiteral("ungrouped %1 every row measured (idle time)").arg(n), double(settle.nsecsElapsed()) / 1e6, "ms");
-    // The row measure alone, to tell its cost from the tree's.
+    bench::report(QStringLiteral("ungrouped %1 every row measured (idle time), wall").arg(n), double(settle.nsecsElapsed()) / 1e6, "ms");
+    bench::report(QStringLiteral("ungrouped %1 every row measured (idle time), cpu").arg(n), cpuMs() - c0, "ms");
     const auto measure = view.delegate.rowMeasure();
     const int width = view.tree.viewport()->width();
-    QElapsedTimer alone;
-    alone.start();
+    c0 = cpuMs();
     int sum = 0;
     for (int r = 0; r < view.model.rowCount(); ++r)
         sum += measure(view.model.nodeData(view.model.index(r, 0)), width, 0);
-    bench::report(QStringLiteral("ungrouped %1 row measure alone, per row").arg(n),
-                  double(alone.nsecsElapsed()) / 1e3 / qMax(1, view.model.rowCount()), "us");
+    bench::report(QStringLiteral("ungrouped %1 row measure alone, every row, cpu").arg(n), cpuMs() - c0, "ms");
     std::printf("mean row height %d\n", sum / qMax(1, view.model.rowCount()));
 
     ViewChoices grouped;

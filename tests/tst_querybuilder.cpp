@@ -130,8 +130,9 @@ void TestQueryBuilder::statements_data()
         QStringLiteral(R"("bottled")"));
     row("not tasted, bookmarked", filtered(ViewChoices{}, 1, 0, 1),
         QStringLiteral(R"(WHERE ("bookmark" = -1) AND ("datetasted" IS NULL))"), name);
-    row("placeholders in the find text stay", choices(QStringLiteral("%o %w %t %id %v"), 13),
-        QStringLiteral(R"(WHERE "comment" CONTAINING '%o %w %t %id %v')"), name);
+    row("placeholders in the find text stay", choices(QStringLiteral("%o %w %t %id %v %1 %2"), 13),
+        QStringLiteral(R"(WHERE "comment" CONTAINING '%o %w %t %id %v %1 %2')"), name);
+    age("age placeholders", "%1-%2", QStringLiteral(R"(("age" >= '0') AND ("age" <= '0'))"));
 
     QTest::newRow("group id 0") << grouped(ViewChoices{}, 15) << 15 << true << 0
                                 << groupRecords(QStringLiteral(R"(LOCATIONS."lid" = 0)"), QString(), name);
