@@ -13,6 +13,7 @@
 #include "CatalogueSession.h"
 #include "DataAccess.h"
 #include "LayoutMetrics.h"
+#include "Picture.h"
 #include "PictureCache.h"
 #include "RowDelegate.h"
 #include "WhiskyTree.h"
@@ -27,6 +28,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 
 namespace {
@@ -37,6 +39,27 @@ constexpr int WheelStep = 3 * WhiskyTree::ScrollStep; // one notch of the mouse 
 constexpr int FrameMs = 16;                           // the pace of a smooth scroll
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// CPU time of the calling thread: what a figure costs apart from other processes on the machine.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Stat {
+    int n = 0;
+    double sum = 0;
+    double max = 0;
+    void add(double v)
+    {
+        ++n;
+        sum += v;
+        max = std::max(max, v);
+    }
+    double mean() const { return n ? sum / n : 0; }
+};
 
 // Times every row it paints; a row whose picture had to be read from the catalogue is cold.
 class TimedDelegate final : public RowDelegate {
@@ -60,12 +83,14 @@ public:
         const int reads = m_cache.readCount();
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         RowDelegate::paint(painter, option, index);
         const double ms = msSince(t);
         if (m_cache.readCount() != reads) {
             ++coldRows;
             coldRowMax = std::max(coldRowMax, ms);
             coldRowSum += ms;
+            coldRowCpu.add(threadCpuMs() - cpu);
             const auto *node = index.data(CatalogueModel::NodeDataRole).value<const CatalogueNodeData *>();
             if (node)
                 requested.emplace(node->img, msSince(m_clock));
@@ -76,6 +101,7 @@ public:
     {
         coldRows = 0;
         coldRowMax = coldRowSum = 0;
+        coldRowCpu = {};
         latencies = 0;
         latencyMax = latencySum = 0;
     }
@@ -83,6 +109,7 @@ public:
     mutable int coldRows = 0;
     mutable double coldRowMax = 0;
     mutable double coldRowSum = 0;
+    mutable Stat coldRowCpu;
     mutable std::map<qint32, double> requested;
     int latencies = 0;
     double latencyMax = 0;
@@ -104,6 +131,7 @@ public:
         double warmMax = 0;
         double warmSum = 0;
         double coldMax = 0;
+        Stat warmCpu;
     } frames;
 
 protected:
@@ -112,10 +140,12 @@ protected:
         const int reads = m_cache.readCount();
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         WhiskyTree::paintEvent(event);
         const double ms = msSince(t);
         ++frames.count;
         if (m_cache.readCount() == reads) {
+            frames.warmCpu.add(threadCpuMs() - cpu);
             ++frames.warm;
             frames.warmMax = std::max(frames.warmMax, ms);
             frames.warmSum += ms;
@@ -176,10 +206,14 @@ void reportScroll(const QString &pass, TimedTree &tree, TimedDelegate &delegate)
     bench::report(pass + QStringLiteral(": warm frames"), f.warm, "frames");
     bench::report(pass + QStringLiteral(": warm frame, mean"), f.warm ? f.warmSum / f.warm : 0, "ms");
     bench::report(pass + QStringLiteral(": warm frame, worst"), f.warmMax, "ms");
+    bench::report(pass + QStringLiteral(": warm frame CPU, mean"), f.warmCpu.mean(), "ms");
+    bench::report(pass + QStringLiteral(": warm frame CPU, worst"), f.warmCpu.max, "ms");
     bench::report(pass + QStringLiteral(": frame with a cold row, worst"), f.coldMax, "ms");
     bench::report(pass + QStringLiteral(": cold rows (picture read)"), delegate.coldRows, "rows");
     bench::report(pass + QStringLiteral(": cold row, mean"), delegate.coldRows ? delegate.coldRowSum / delegate.coldRows : 0, "ms");
     bench::report(pass + QStringLiteral(": cold row, worst"), delegate.coldRowMax, "ms");
+    bench::report(pass + QStringLiteral(": cold row CPU, mean"), delegate.coldRowCpu.mean(), "ms");
+    bench::report(pass + QStringLiteral(": cold row CPU, worst"), delegate.coldRowCpu.max, "ms");
     bench::report(pass + QStringLiteral(": read to thumbnail shown, mean"), delegate.latencies ? delegate.latencySum / delegate.latencies : 0, "ms");
     bench::report(pass + QStringLiteral(": read to thumbnail shown, worst"), delegate.latencyMax, "ms");
 }
@@ -226,6 +260,31 @@ int main(int argc, char *argv[])
     CatalogueModel model(session);
     model.RefreshCatalogue();
 
+    {
+        // One picture at a time on this thread: reading it, and decoding it to a thumbnail.
+        Stat read, readCpu, decode, decodeCpu;
+        for (qint32 id = 1; id <= 12; ++id) {
+            QElapsedTimer t;
+            t.start();
+            double cpu = threadCpuMs();
+            const QByteArray data = db::LoadPicture(session, id);
+            read.add(msSince(t));
+            readCpu.add(threadCpuMs() - cpu);
+            t.restart();
+            cpu = threadCpuMs();
+            QImage picture;
+            DecodePictureReduced(data, QSize(PictureCache::DefaultBaseWidth, 1), picture);
+            picture = picture.scaledToWidth(PictureCache::DefaultBaseWidth, Qt::SmoothTransformation);
+            decode.add(msSince(t));
+            decodeCpu.add(threadCpuMs() - cpu);
+        }
+        bench::report(QStringLiteral("read one picture (about 2.5 MB), mean"), read.mean(), "ms");
+        bench::report(QStringLiteral("read one picture, CPU mean"), readCpu.mean(), "ms");
+        bench::report(QStringLiteral("decode a 12 MP JPEG to a thumbnail, mean"), decode.mean(), "ms");
+        bench::report(QStringLiteral("decode a 12 MP JPEG to a thumbnail, CPU mean"), decodeCpu.mean(), "ms");
+        bench::report(QStringLiteral("decode a 12 MP JPEG to a thumbnail, CPU worst"), decodeCpu.max, "ms");
+    }
+
     const LayoutMetrics metrics = InitLayoutMetrics();
     PictureCache cache([&session](qint32 id) { return db::LoadPicture(session, id); });
     TimedTree tree(cache);
@@ -254,6 +313,12 @@ int main(int argc, char *argv[])
     bench::report(QStringLiteral("one screen cold, until every thumbnail shows"), shown, "ms");
     bench::report(QStringLiteral("one screen warm, per row"),
                   bench::medianMs(21, [&tree] { tree.viewport()->repaint(); }) / rows, "ms");
+    {
+        const double cpu = threadCpuMs();
+        for (int i = 0; i < 21; ++i)
+            tree.viewport()->repaint();
+        bench::report(QStringLiteral("one screen warm, CPU per row"), (threadCpuMs() - cpu) / 21 / rows, "ms");
+    }
     cache.setBackgroundDecoding(false);
     cache.clear();
     t.restart();

@@ -31,7 +31,7 @@ public:
     static constexpr qint64 DefaultByteBudget = 64LL * 1024 * 1024;
     static constexpr int DefaultBaseWidth = 210;
     // Decodes waiting beyond this many newer requests are dropped.
-    static constexpr int MaxQueuedDecodes = 12;
+    static constexpr int MaxQueuedDecodes = 8;
 
     explicit PictureCache(Loader loader, qint64 byteBudget = DefaultByteBudget,
                           int baseWidth = DefaultBaseWidth, QObject *parent = nullptr);
