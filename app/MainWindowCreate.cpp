@@ -17,6 +17,7 @@
 #include <WhiskyTree.h>
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLabel>
@@ -198,7 +199,9 @@ void TWhiskyMain::CreationSequence(const QStringList &arguments)
         ParseCommandLine(arguments, options);
         doPortable = options.doPortable;
         doPortableApps = options.doPortableApps;
-        FileName = options.FileName;
+        // Taken against the folder the program was started in, before the settings move it.
+        FileName = options.FileName.isEmpty() ? QString()
+                                              : QFileInfo(options.FileName).absoluteFilePath();
         m_noDonate = options.noDonate;
         m_donateAction->setVisible(!m_noDonate);
 

@@ -27,9 +27,11 @@ class TestAppProcess : public QObject {
         return runtimeDir() + QStringLiteral("/drammery-%1.instance").arg(::getuid());
     }
 
-    std::unique_ptr<QProcess> start(const QString &home, const QStringList &args)
+    std::unique_ptr<QProcess> start(const QString &home, const QStringList &args,
+                                    const QString &folder = QString())
     {
         auto p = std::make_unique<QProcess>();
+        p->setWorkingDirectory(folder.isEmpty() ? home : folder);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home);
         env.remove(QStringLiteral("XDG_CONFIG_HOME"));
@@ -106,9 +108,10 @@ private slots:
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("cellars/tag2.wdb"))));
 
         // A second start naming two catalogues hands both over and ends by itself, only after the
-        // running instance has opened them.
+        // running instance has opened them. A relative path means the starter's folder.
         auto b = start(path(QStringLiteral("home2")),
-                       {QStringLiteral("-open=") + second, QStringLiteral("-OPEN=") + third});
+                       {QStringLiteral("-open=") + second, QStringLiteral("-OPEN=third.wdb")},
+                       path(QStringLiteral("cellars")));
         QVERIFY(b->waitForFinished(60000));
         QCOMPARE(b->exitCode(), 0);
         QVERIFY(QFileInfo::exists(second));

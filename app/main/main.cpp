@@ -10,6 +10,7 @@
 #include <Engine.h>
 #include <PicturePopup.h>
 
+#include <QFileInfo>
 #include <QSessionManager>
 
 namespace {
@@ -43,9 +44,10 @@ int main(int argc, char *argv[])
 
     // A start that names catalogues hands them to a running instance and ends once it has them.
     QStringList paths;
+    // The running instance has a current folder of its own: relative paths go as full paths.
     for (const QString &arg : args)
-        if (IsOpenArgument(arg))
-            paths << OpenArgumentPath(arg);
+        if (IsOpenArgument(arg) && !OpenArgumentPath(arg).isEmpty())
+            paths << QFileInfo(OpenArgumentPath(arg)).absoluteFilePath();
     if (!paths.isEmpty()) {
         QCoreApplication probe(argc, argv);
         if (SingleInstance::ForwardPaths(paths) > 0)
