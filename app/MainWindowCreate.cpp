@@ -193,6 +193,10 @@ void TWhiskyMain::CreationSequence(const QStringList &arguments)
     m_choices = ViewChoices();
     FileName.clear();
     setSelWID(-1);
+    // Until the settings are read (or when reading them fails) the defaults hold.
+    m_credentials = {QLatin1String(settings::DefaultUser), QLatin1String(settings::DefaultPassword)};
+    if (qEnvironmentVariableIsSet(settings::PasswordVariable))
+        m_credentials.password = qEnvironmentVariable(settings::PasswordVariable);
 
     DrammeryApplication::Guarded([&] {
         CommandLineOptions options;
