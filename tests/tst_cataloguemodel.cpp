@@ -82,6 +82,7 @@ private slots:
     void selectionOfARecord();
     void refreshCommitsPendingEdits();
     void failingRefillKeepsModelSound();
+    void failingExpansionKeepsRecordsRead();
     void cachedHeights();
 };
 
@@ -392,6 +393,38 @@ void TestCatalogueModel::failingRefillKeepsModelSound()
     c.exec(QStringLiteral(R"(UPDATE whisky SET "volume" = 0.7 WHERE "wid" = 8)"));
     m.RefreshCatalogue();
     QCOMPARE(m.rowCount(), 8);
+}
+
+void TestCatalogueModel::failingExpansionKeepsRecordsRead()
+{
+    TestCatalogue c;
+    fill(c);
+    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "price", "volume", "distillery") VALUES (8, 'Zulu', 10, 0, 100))"));
+    CatalogueModel m(c.session());
+    ViewChoices v = groupedBy(16);
+    v.SortField = 4; // price: the group list itself reads no price per litre
+    m.setViewChoices(v);
+    m.RefreshCatalogue();
+    const QModelIndex glen = m.index(m.rowCount() - 1, 0);
+    QCOMPARE(m.nodeData(glen).vcount, 3);
+    QSignalSpy failed(&m, &CatalogueModel::loadFailed);
+    QSignalSpy loaded(&m, &CatalogueModel::groupLoaded);
+    m.fetchMore(glen); // as the view asks: reported, not thrown
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(!failed.at(0).at(0).toString().isEmpty());
+    QCOMPARE(loaded.count(), 0);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    // Price 10 sorts first, so the failing record is the first row read: nothing joins the group.
+    QCOMPARE(m.rowCount(glen), 0);
+    QVERIFY(!m.canFetchMore(glen));
+
+    v.sortDescending = true; // now it is read last, after the two good records
+    m.setViewChoices(v);
+    m.RefreshCatalogue();
+    const QModelIndex again = m.index(m.rowCount() - 1, 0);
+    QVERIFY_THROWS_EXCEPTION(db::DbError, m.WhiskyTreeInitChildren(again));
+    QCOMPARE(childWids(m, again), std::set<int>({1, 2}));
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
 }
 
 void TestCatalogueModel::cachedHeights()

@@ -242,11 +242,18 @@ void TestWhiskyTree::expandingLoadsAndMeasuresChildren()
     f.model.RefreshCatalogue();
     f.show();
     QCOMPARE(f.model.rowCount(), 3);
-    const QModelIndex g = f.model.index(2, 0);
+    const QModelIndex g = f.model.index(2, 0); // Distillery 102: the records 2, 5, 8, ...
     QVERIFY(f.model.canFetchMore(g));
+    f.model.setSelWID(59); // its last record, found when the group is loaded
     f.tree.expand(g);
     QCOMPARE(f.model.rowCount(g), Records / 3);
     QVERIFY(f.tree.isExpanded(g));
+    const QModelIndex chosen = f.model.indexOfRecord(59);
+    QCOMPARE(chosen.parent(), g);
+    QCOMPARE(f.tree.currentIndex(), chosen);
+    QCOMPARE(f.selected(), QModelIndexList{chosen});
+    QCoreApplication::processEvents();
+    QVERIFY(f.tree.viewport()->rect().intersects(f.tree.visualRect(chosen)));
     QTRY_VERIFY(f.tree.allHeightsSettled());
     QVERIFY(!levels.empty());
     for (int level : levels)
