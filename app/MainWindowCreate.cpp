@@ -194,9 +194,7 @@ void TWhiskyMain::CreationSequence(const QStringList &arguments)
     FileName.clear();
     setSelWID(-1);
     // Until the settings are read (or when reading them fails) the defaults hold.
-    m_credentials = {QLatin1String(settings::DefaultUser), QLatin1String(settings::DefaultPassword)};
-    if (qEnvironmentVariableIsSet(settings::PasswordVariable))
-        m_credentials.password = qEnvironmentVariable(settings::PasswordVariable);
+    m_credentials = DefaultCredentials();
 
     DrammeryApplication::Guarded([&] {
         CommandLineOptions options;

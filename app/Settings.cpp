@@ -41,6 +41,14 @@ QString SettingsFilePath(const DataFolders &folders)
     return folders.SettingsFolder + appinfo::SettingsFileName;
 }
 
+db::Credentials DefaultCredentials()
+{
+    db::Credentials c{QLatin1String(settings::DefaultUser), QLatin1String(settings::DefaultPassword)};
+    if (qEnvironmentVariableIsSet(settings::PasswordVariable))
+        c.password = qEnvironmentVariable(settings::PasswordVariable);
+    return c;
+}
+
 QString RelativeCataloguePath(const QString &catalogue, const QString &programFolder)
 {
     const QString full = QDir::cleanPath(QFileInfo(catalogue).absoluteFilePath());
@@ -114,7 +122,7 @@ void LoadSettings(const QString &iniPath, const DataFolders &folders, StoredSett
     s.credentials.password =
         ini.readString(sec(Password), key(Password), QLatin1String(DefaultPassword));
     if (qEnvironmentVariableIsSet(PasswordVariable))
-        s.credentials.password = qEnvironmentVariable(PasswordVariable);
+        s.credentials.password = DefaultCredentials().password;
 }
 
 void SaveSettings(const QString &iniPath, const DataFolders &folders, const StoredSettings &s,

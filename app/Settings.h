@@ -30,6 +30,9 @@ struct StoredSettings {
 };
 
 QString SettingsFilePath(const DataFolders &folders);
+// The catalogue's user and password before (or without) a settings file; the environment's
+// password comes first.
+db::Credentials DefaultCredentials();
 
 // Reads the file into `s`. Values outside what the program writes fall back to their defaults.
 // Makes ProgramFolder the current folder (a relative catalogue path is taken against it).
