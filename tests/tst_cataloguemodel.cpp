@@ -378,6 +378,8 @@ void TestCatalogueModel::failingRefillKeepsModelSound()
     c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "price", "volume") VALUES (8, 'Zulu', 10, 0))"));
     CatalogueModel m(c.session());
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy requested(&m, &CatalogueModel::recordSelectionRequested);
+    m.setSelWID(3); // read before the failure, but never shown selected
     try {
         m.RefreshCatalogue();
         QFAIL("no error");
@@ -389,10 +391,14 @@ void TestCatalogueModel::failingRefillKeepsModelSound()
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     // Zulu sorts last: the engine reads the seven records before it, and they stay.
     QCOMPARE(childWids(m, {}), std::set<int>({1, 2, 3, 4, 5, 6, 7}));
+    QCOMPARE(requested.count(), 0);
+    QCOMPARE(m.selWID(), 3);
     // The session is usable again once the record is mended.
     c.exec(QStringLiteral(R"(UPDATE whisky SET "volume" = 0.7 WHERE "wid" = 8)"));
     m.RefreshCatalogue();
     QCOMPARE(m.rowCount(), 8);
+    QCOMPARE(requested.count(), 1);
+    QCOMPARE(m.selWID(), -1);
 }
 
 void TestCatalogueModel::failingExpansionKeepsRecordsRead()

@@ -87,7 +87,7 @@ void CatalogueModel::RefreshCatalogue()
 
     BusyCursor busy;
     m_pendingSelection = nullptr;
-    {
+    try {
         beginResetModel();
         const auto endReset = qScopeGuard([this] { endResetModel(); });
         m_root.children.clear();
@@ -96,6 +96,9 @@ void CatalogueModel::RefreshCatalogue()
         query.setSql(sql);
         query.open();
         fillRows(query, groupField, m_root, m_root.children);
+    } catch (...) {
+        keepSelectionForLater();
+        throw;
     }
     if (const CatalogueNode *node = std::exchange(m_pendingSelection, nullptr))
         emit recordSelectionRequested(indexOfNode(node));
@@ -129,7 +132,7 @@ void CatalogueModel::WhiskyTreeInitChildren(const QModelIndex &group)
         query.open();
         fillRows(query, -1, *node, rows);
     } catch (...) {
-        m_pendingSelection = nullptr;
+        keepSelectionForLater();
         insertRows();
         throw;
     }
@@ -137,6 +140,13 @@ void CatalogueModel::WhiskyTreeInitChildren(const QModelIndex &group)
     if (const CatalogueNode *selected = std::exchange(m_pendingSelection, nullptr))
         emit recordSelectionRequested(indexOfNode(selected));
     emit groupLoaded(group);
+}
+
+// A load that fails shows no selection, so the record stays wanted for the next one.
+void CatalogueModel::keepSelectionForLater()
+{
+    if (const CatalogueNode *node = std::exchange(m_pendingSelection, nullptr))
+        m_selWID = node->data.wid;
 }
 
 const CatalogueNodeData &CatalogueModel::nodeData(const QModelIndex &index) const

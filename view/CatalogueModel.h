@@ -101,6 +101,7 @@ signals:
 private:
     CatalogueNode *nodeOf(const QModelIndex &index) const;
     QModelIndex indexOfNode(const CatalogueNode *node) const;
+    void keepSelectionForLater();
     void fillRows(db::Query &query, int groupSelector, CatalogueNode &parent,
                   std::vector<std::unique_ptr<CatalogueNode>> &into);
 
