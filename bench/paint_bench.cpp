@@ -273,8 +273,8 @@ int main(int argc, char *argv[])
             t.restart();
             cpu = threadCpuMs();
             QImage picture;
-            DecodePictureReduced(data, QSize(PictureCache::DefaultBaseWidth, 1), picture);
-            picture = picture.scaledToWidth(PictureCache::DefaultBaseWidth, Qt::SmoothTransformation);
+            DecodePictureReduced(data, QSize(PictureCache::ShrinkWidth, 1), picture);
+            picture = picture.scaledToWidth(PictureCache::ShrinkWidth, Qt::SmoothTransformation);
             decode.add(msSince(t));
             decodeCpu.add(threadCpuMs() - cpu);
         }

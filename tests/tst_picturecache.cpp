@@ -87,9 +87,19 @@ void TestPictureCache::keepsAJpegOnlyAsWideAsAThumbnail()
     PictureCache cache([&c](qint32 i) { return db::LoadPicture(c.session(), i); });
     cache.setBackgroundDecoding(false);
     QCOMPARE(cache.pictureSize(id), QSize(2400, 1800));
-    // One entry holds at most the 210-wide copy and the last drawn size, not the photo.
+    // A landscape photo is drawn 208 wide in every row: the entry holds that one copy only.
     QCOMPARE(cache.thumbnail(id, {208, 156}).size(), QSize(208, 156));
-    QVERIFY2(cache.bytesUsed() < 2 * 210 * 158 * 4 + 4096, qPrintable(QString::number(cache.bytesUsed())));
+    QVERIFY2(cache.bytesUsed() <= 208 * 156 * 4 + 4096, qPrintable(QString::number(cache.bytesUsed())));
+    // A picture up to 210 wide is kept as it is, so drawing it at its own size loses nothing.
+    QImage small(210, 90, QImage::Format_RGB32);
+    for (int x = 0; x < 210; ++x)
+        for (int y = 0; y < 90; ++y)
+            small.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    const qint32 sharp = store(c, buffer.data());
+    QCOMPARE(cache.thumbnail(sharp, {210, 90}), small);
 }
 
 void TestPictureCache::invalidatedPictureIsReadAgain()

@@ -20,8 +20,8 @@ QImage drawable(QImage image)
 
 } // namespace
 
-PictureCache::PictureCache(Loader loader, qint64 byteBudget, int baseWidth, QObject *parent)
-    : QObject(parent), m_loader(std::move(loader)), m_baseWidth(baseWidth), m_entries(byteBudget)
+PictureCache::PictureCache(Loader loader, qint64 byteBudget, QObject *parent)
+    : QObject(parent), m_loader(std::move(loader)), m_entries(byteBudget)
 {
     // The user-interface thread keeps one core.
     m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
@@ -34,14 +34,14 @@ PictureCache::~PictureCache()
 }
 
 // Thread-safe: touches nothing but its arguments.
-PictureCache::Entry *PictureCache::decodeEntry(const QByteArray &data, int baseWidth)
+PictureCache::Entry *PictureCache::decodeEntry(const QByteArray &data)
 {
     auto *entry = new Entry;
     QImage decoded;
-    if (DecodePictureReduced(data, QSize(baseWidth, 1), decoded, &entry->fullSize)
+    if (DecodePictureReduced(data, QSize(ShrinkWidth, 1), decoded, &entry->fullSize)
         && !entry->fullSize.isEmpty()) {
-        if (decoded.width() > baseWidth)
-            decoded = decoded.scaledToWidth(baseWidth, Qt::SmoothTransformation);
+        if (decoded.width() > KeepWidth || entry->fullSize.width() > KeepWidth)
+            decoded = decoded.scaledToWidth(ShrinkWidth, Qt::SmoothTransformation);
         entry->base = drawable(std::move(decoded));
     } else {
         entry->fullSize = QSize();
@@ -69,7 +69,7 @@ PictureCache::Entry *PictureCache::find(qint32 id)
         return nullptr;
     }
     ++m_decodes;
-    put(id, decodeEntry(data, m_baseWidth));
+    put(id, decodeEntry(data));
     return m_entries.object(id);
 }
 
@@ -78,10 +78,10 @@ void PictureCache::request(qint32 id, QByteArray data)
     const quint64 ticket = ++m_tickets;
     m_pending.insert(id, ticket);
     m_latestTicket.store(ticket);
-    m_pool.start([this, id, ticket, data = std::move(data), baseWidth = m_baseWidth] {
+    m_pool.start([this, id, ticket, data = std::move(data)] {
         // Rows scrolled past long ago: leave the worker to the rows on screen now.
         const bool stale = m_latestTicket.load() - ticket > quint64(MaxQueuedDecodes);
-        Entry *entry = stale ? nullptr : decodeEntry(data, baseWidth);
+        Entry *entry = stale ? nullptr : decodeEntry(data);
         QMetaObject::invokeMethod(
             this, [this, id, ticket, stale, entry] { finish(id, ticket, !stale, entry); },
             Qt::QueuedConnection);

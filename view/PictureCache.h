@@ -12,9 +12,10 @@
 #include <functional>
 
 // Decoded, already scaled thumbnails keyed by picture id, so that painting a row decodes a
-// picture only the first time it is shown. Each entry keeps the picture shrunk to the widest
-// thumbnail a row can draw (plus the last size actually drawn); entries are dropped least recently
-// used first once their pixels pass the byte budget. A picture that is stored again or deleted
+// picture only the first time it is shown. A row draws a thumbnail at most 210 wide, and a
+// picture wider than that 208 wide: an entry keeps a picture up to 210 wide as it is and shrinks a
+// wider one to 208, plus the last other size a row drew; entries are dropped least recently used
+// first once their pixels pass the byte budget. A picture that is stored again or deleted
 // must be invalidated; opening another catalogue must clear the cache, as ids repeat across files.
 //
 // Decoding a camera photo takes tens of milliseconds, so by default it runs on a worker thread:
@@ -29,12 +30,13 @@ public:
     using Loader = std::function<QByteArray(qint32 id)>;
 
     static constexpr qint64 DefaultByteBudget = 64LL * 1024 * 1024;
-    static constexpr int DefaultBaseWidth = 210;
+    static constexpr int KeepWidth = 210;
+    static constexpr int ShrinkWidth = 208;
     // Decodes waiting beyond this many newer requests are dropped.
     static constexpr int MaxQueuedDecodes = 8;
 
     explicit PictureCache(Loader loader, qint64 byteBudget = DefaultByteBudget,
-                          int baseWidth = DefaultBaseWidth, QObject *parent = nullptr);
+                          QObject *parent = nullptr);
     ~PictureCache() override;
 
     // Off: a picture is decoded on the calling thread when first asked for.
@@ -77,10 +79,9 @@ private:
     void request(qint32 id, QByteArray data);
     void finish(qint32 id, quint64 ticket, bool decoded, Entry *entry);
     void put(qint32 id, Entry *entry);
-    static Entry *decodeEntry(const QByteArray &data, int baseWidth);
+    static Entry *decodeEntry(const QByteArray &data);
 
     Loader m_loader;
-    int m_baseWidth;
     bool m_background = true;
     QCache<qint32, Entry> m_entries;
     QHash<qint32, quint64> m_pending; // id -> ticket of the request being decoded
