@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,19 @@ std::unique_ptr<db::CatalogueSession> Open(const QString &path)
 }
 
 double Seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+
+// The engine runs in this process, so its work counts here too; other load on the machine does not.
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
 
 // Fields 0 to 19 of every record, lookups as their ids, plus the lookup rows they refer to.
 struct SourceRows {
@@ -67,8 +81,8 @@ SourceRows ReadSource(db::CatalogueSession &s)
     return out;
 }
 
-// The same rows inserted by one prepared statement with bound values; returns seconds.
-double RawLoop(const QString &path, const SourceRows &source)
+// The same rows inserted by one prepared statement with bound values.
+Times RawLoop(const QString &path, const SourceRows &source)
 {
     auto s = Open(path);
     db::Query lookup(s->MainTransaction);
@@ -86,6 +100,7 @@ double RawLoop(const QString &path, const SourceRows &source)
 
     QElapsedTimer t;
     t.start();
+    const double cpu = CpuSeconds();
     db::Query insert(s->MainTransaction);
     insert.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", %1) VALUES(?%2))")
                       .arg(QLatin1String(Columns), QStringLiteral(", ?").repeated(20)));
@@ -97,7 +112,7 @@ double RawLoop(const QString &path, const SourceRows &source)
         insert.execute();
     }
     s->MainTransaction.commit();
-    return Seconds(t);
+    return {Seconds(t), CpuSeconds() - cpu};
 }
 
 } // namespace
@@ -142,19 +157,21 @@ int main(int argc, char **argv)
         auto s = Open(source);
         exchange::ExportCsv(*s, ViewChoices(), importable, importFile);
     }
-    double importSeconds = 0;
+    Times import;
     {
         auto s = Open(imported);
         QElapsedTimer t;
         t.start();
+        const double cpu = CpuSeconds();
         const exchange::CsvImportResult r = exchange::ImportCsv(*s, importable, importFile);
-        importSeconds = Seconds(t);
+        import = {Seconds(t), CpuSeconds() - cpu};
         bench::report(QStringLiteral("CSV import, fields 0 to 19, %1 records").arg(r.records),
-                      double(r.records) / importSeconds, "records/s");
+                      double(r.records) / import.wall, "records/s");
     }
-    const double rawSeconds = RawLoop(raw, rows);
+    const Times rawTimes = RawLoop(raw, rows);
     bench::report(QStringLiteral("raw prepared INSERT loop, same %1 rows").arg(rows.rows.size()),
-                  double(rows.rows.size()) / rawSeconds, "records/s");
-    bench::report(QStringLiteral("CSV import / raw prepared loop"), importSeconds / rawSeconds, "x");
+                  double(rows.rows.size()) / rawTimes.wall, "records/s");
+    bench::report(QStringLiteral("CSV import / raw prepared loop, wall time"), import.wall / rawTimes.wall, "x");
+    bench::report(QStringLiteral("CSV import / raw prepared loop, CPU time"), import.cpu / rawTimes.cpu, "x");
     return 0;
 }

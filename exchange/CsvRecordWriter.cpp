@@ -8,9 +8,12 @@
 
 namespace exchange {
 
+namespace {
+constexpr std::size_t MaxPreparedInserts = 64;
+}
+
 CsvRecordWriter::CsvRecordWriter(db::CatalogueSession &s)
-    : m_session(s), m_nextId(std::make_unique<db::Query>(s.MainTransaction)),
-      m_insert(std::make_unique<db::Query>(s.MainTransaction))
+    : m_session(s), m_nextId(std::make_unique<db::Query>(s.MainTransaction))
 {
     m_nextId->setSql(QStringLiteral("SELECT gen_id(gen_wid, 1) from rdb$database"));
 }
@@ -73,6 +76,19 @@ void CsvRecordWriter::addValue(int field, const QString &value)
     m_values << converted;
 }
 
+db::Query &CsvRecordWriter::insertStatement(const QString &columns, qsizetype count)
+{
+    const auto it = m_inserts.find(columns);
+    if (it != m_inserts.end())
+        return *it->second;
+    if (m_inserts.size() >= MaxPreparedInserts)
+        m_inserts.clear(); // a file of very mixed lines: start over rather than grow
+    auto insert = std::make_unique<db::Query>(m_session.MainTransaction);
+    insert->setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", %1) VALUES(?%2))")
+                       .arg(columns, QStringLiteral(", ?").repeated(count)));
+    return *m_inserts.emplace(columns, std::move(insert)).first->second;
+}
+
 bool CsvRecordWriter::insert()
 {
     if (m_columns.isEmpty())
@@ -80,18 +96,13 @@ bool CsvRecordWriter::insert()
     m_nextId->open();
     const qint32 id = qint32(m_nextId->asInteger(0));
     m_nextId->close();
-    const QString columns = m_columns.join(QLatin1String(", "));
-    if (columns != m_insertColumns) {
-        m_insert->setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", %1) VALUES(?%2))")
-                             .arg(columns, QStringLiteral(", ?").repeated(m_columns.size())));
-        m_insertColumns = columns;
-    }
-    m_insert->setParam(0, id);
+    db::Query &insert = insertStatement(m_columns.join(QLatin1String(", ")), m_columns.size());
+    insert.setParam(0, id);
     for (qsizetype i = 0; i < m_values.size(); ++i)
-        m_insert->setParam(int(i + 1), m_values[i]);
+        insert.setParam(int(i + 1), m_values[i]);
     m_columns.clear();
     m_values.clear();
-    m_insert->execute();
+    insert.execute();
     return true;
 }
 

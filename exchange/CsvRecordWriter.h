@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <array>
 #include <memory>
+#include <unordered_map>
 
 namespace db {
 struct CatalogueSession;
@@ -37,11 +38,13 @@ public:
 private:
     QVariant convert(int field, const QString &value);
     qint32 lookupId(int field, const QString &value);
+    db::Query &insertStatement(const QString &columns, qsizetype count);
 
     db::CatalogueSession &m_session;
     std::unique_ptr<db::Query> m_nextId;
-    std::unique_ptr<db::Query> m_insert;
-    QString m_insertColumns; // the column list the insert statement was prepared for
+    // Prepared inserts by column list: lines leave different fields empty, and preparing a
+    // statement costs more than running it.
+    std::unordered_map<QString, std::unique_ptr<db::Query>> m_inserts;
     QStringList m_columns;
     QVariantList m_values;
     // Lookup values met during this import, so each is searched (and added) once.
