@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QToolButton>
 #include <QDir>
 #include <QFile>
@@ -227,6 +228,51 @@ private slots:
         QVERIFY(m_errors[0].endsWith(u'.'));
         QCOMPARE(w.windowTitle(), caption);
         w.close();
+    }
+
+    // The command table: captions with access keys, shortcuts and separators, menu by menu.
+    void commandTable_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("file") << "&File"
+                              << QStringList{"&New", "&Open", "-", "Import from CSV file",
+                                             "&Export to CSV file", "-", "Import from XML file",
+                                             "Export to &XML file", "-", "&Options", "-", "&Exit"};
+        QTest::newRow("filters") << "F&ilters"
+                                 << QStringList{"All", "Owned", "Not owned", "-", "All", "Tasted",
+                                                "Not tasted", "-", "All", "Bookmarked", "Not bookmarked"};
+        QTest::newRow("whisky") << "&Whisky"
+                                << QStringList{"&Add [Ctrl+A]", "&Edit [Ctrl+E]", "&Delete [Ctrl+D]", "-",
+                                               "Change date tasted", "&Wish [F3]", "-",
+                                               "&Web Search [Ctrl+W]"};
+        QTest::newRow("bookmarks") << "&Bookmarks"
+                                   << QStringList{"Set/Remove Bookmark [Ins]", "-", "Next bookmark [F2]",
+                                                  "Previous bookmark [Ctrl+F2]", "-", "Clear all bookmarks"};
+        QTest::newRow("help") << "&Help"
+                              << QStringList{"&About", "Visit Home Page", "Drammery for Android", "-",
+                                             "Make a donation"};
+    }
+    void commandTable()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QStringList, items);
+        db::CatalogueSession session;
+        TWhiskyMain w(session, {QStringLiteral("-open=") + m_home.filePath(QStringLiteral("ok/first.wdb"))});
+        QMenu *found = nullptr;
+        for (QAction *a : w.menuBar()->actions())
+            if (a->text() == menu)
+                found = a->menu();
+        QVERIFY(found);
+        QStringList shown;
+        for (QAction *a : found->actions()) {
+            QString text = a->isSeparator() ? QStringLiteral("-") : a->text();
+            if (!a->shortcut().isEmpty())
+                text += QStringLiteral(" [%1]").arg(a->shortcut().toString());
+            shown << text;
+        }
+        QCOMPARE(shown, items);
+        QVERIFY(w.close());
     }
 
     // A catalogue the engine cannot create gets the "4:" box of its own; the refill that follows
