@@ -1,9 +1,17 @@
+#include "TestCatalogue.h"
+
+#include "ProgressReporter.h"
+#include "XmlCommands.h"
 #include "XmlConfigForm.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace exchange;
 
@@ -15,6 +23,9 @@ private slots:
     void clickCycle_data();
     void clickCycle();
     void allButtonsAndOkRule();
+    void importCommandKeepsModesAndMerges();
+    void importCommandCancelledChangesNothing();
+    void progressDialogReportsCancel();
 };
 
 void TestXmlConfigForm::listsTheImportFields()
@@ -85,6 +96,71 @@ void TestXmlConfigForm::allButtonsAndOkRule()
     QTest::mouseClick(form.SetIfExmptyBtn, Qt::LeftButton);
     all.fill(0);
     QCOMPARE(form.modes(), all);
+}
+
+namespace {
+
+// Fills the modal import dialog once it is shown, then presses OK or Cancel.
+void AnswerImportDialog(const QString &file, bool ok)
+{
+    QTimer::singleShot(0, [file, ok] {
+        auto *form = qobject_cast<TxmlConfigForm *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        form->FieldList->item(5)->setCheckState(Qt::Checked);   // Rating: overwrite
+        form->FieldList->item(10)->setCheckState(Qt::Unchecked); // Nose: don't import
+        form->FileEdit->setText(file);
+        QTest::mouseClick(ok ? form->OKBtn : form->CancelBtn, Qt::LeftButton);
+    });
+}
+
+QString WriteImportFile(const TestCatalogue &c)
+{
+    const QString path = c.folder() + QStringLiteral("/in.xml");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write("<whiskydb><whisky><name>A</name><rating>7</rating><nose>peat</nose><age>3</age></whisky></whiskydb>");
+    return path;
+}
+
+} // namespace
+
+void TestXmlConfigForm::importCommandKeepsModesAndMerges()
+{
+    TestCatalogue c;
+    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "rating", "age") VALUES (900, 'A', 2, 3))"));
+    XmlFieldValues xmlFields{};
+    AnswerImportDialog(WriteImportFile(c), true);
+    QVERIFY(ImportfromXMLfile1Click(nullptr, c.session(), xmlFields));
+    QCOMPARE(int(xmlFields[5]), 1);
+    QCOMPARE(int(xmlFields[10]), 2);
+    QCOMPARE(int(xmlFields[0]), 0);
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "rating" || ':' || COALESCE("nose", '-') || ':' || COUNT(*) OVER () FROM whisky)")),
+             QStringLiteral("7:-:1"));
+}
+
+void TestXmlConfigForm::importCommandCancelledChangesNothing()
+{
+    TestCatalogue c;
+    XmlFieldValues xmlFields{};
+    AnswerImportDialog(WriteImportFile(c), false);
+    QVERIFY(!ImportfromXMLfile1Click(nullptr, c.session(), xmlFields));
+    QCOMPARE(xmlFields, XmlFieldValues{});
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky")), QStringLiteral("0"));
+}
+
+void TestXmlConfigForm::progressDialogReportsCancel()
+{
+    QWidget window;
+    ProgressDialogReporter progress(&window);
+    progress.begin(QStringLiteral("Importing"), 100, true);
+    QVERIFY(progress.advance(10));
+    auto *dialog = window.findChild<QProgressDialog *>();
+    QVERIFY(dialog);
+    dialog->cancel();
+    QVERIFY(!progress.advance(20));
+    progress.end();
+    QVERIFY(!window.findChild<QProgressDialog *>());
 }
 
 QTEST_MAIN(TestXmlConfigForm)
