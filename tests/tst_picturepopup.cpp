@@ -82,6 +82,11 @@ void TestPicturePopup::viewFitsKeepingAspect_data()
     QTest::newRow("too wide") << QSize(400, 200) << QSize(100, 100) << QRect(0, 0, 100, 50);
     QTest::newRow("too tall") << QSize(100, 400) << QSize(100, 100) << QRect(0, 0, 25, 100);
     QTest::newRow("never enlarged") << QSize(10, 10) << QSize(1000, 1000) << QRect(0, 0, 10, 10);
+    // The popup sizes its view from the picture's aspect; the picture must fill it exactly.
+    for (const QSize picture : {QSize(3000, 2000), QSize(4000, 3000), QSize(3264, 2448), QSize(1234, 5678)}) {
+        const QSize view = PlacePicturePopup(picture, QPoint(0, 0), QRect(0, 0, 1366, 728)).view;
+        QTest::addRow("popup view for %dx%d", picture.width(), picture.height()) << picture << view << QRect(QPoint(0, 0), view);
+    }
 }
 
 void TestPicturePopup::viewFitsKeepingAspect()

@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <cmath>
 
 PictureView::PictureView(QWidget *parent) : QWidget(parent) {}
 
@@ -26,10 +25,16 @@ QRect PictureView::PictureRect(QSize picture, QSize view)
         return {};
     if (picture.width() <= view.width() && picture.height() <= view.height())
         return QRect(QPoint(0, 0), picture);
-    const double scale = std::min(double(view.width()) / picture.width(),
-                                  double(view.height()) / picture.height());
-    const int w = std::max(1, int(std::floor(picture.width() * scale)));
-    const int h = std::max(1, int(std::floor(picture.height() * scale)));
+    // Fitted to the full height when the width then fits, else to the full width; rounded, so a
+    // view sized from the picture's aspect (the popup's) is filled exactly.
+    const int W = picture.width();
+    const int H = picture.height();
+    int w = std::max(1, qRound(double(W) * view.height() / H));
+    int h = view.height();
+    if (w > view.width()) {
+        w = view.width();
+        h = std::max(1, qRound(double(H) * view.width() / W));
+    }
     return QRect(0, 0, std::min(w, view.width()), std::min(h, view.height()));
 }
 
