@@ -72,4 +72,9 @@ QString FileVersionString(const QString &filePath)
     return result;
 }
 
-QString ProgramFileVersion() { return FileVersionString(QCoreApplication::applicationFilePath()); }
+QString ProgramFileVersion()
+{
+    // The program file does not change while it runs; one scan of it is enough.
+    static const QString version = FileVersionString(QCoreApplication::applicationFilePath());
+    return version;
+}
