@@ -126,8 +126,8 @@ void TestCsvImport::conversions_data()
     QTest::newRow("multi-line qualified note")
         << QByteArray("\"a;\r\nb\";12;") << QList<int>{10, 1} << us
         << R"("nose" = 'a;' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'b' AND "age" = 12)";
-    QTest::newRow("note longer than any SQL literal")
-        << QByteArray(70000, 'w') + ";" << QList<int>{11} << us << R"(CHAR_LENGTH("taste") = 70000)";
+    QTest::newRow("1 MB line: a note longer than any SQL literal")
+        << QByteArray(1000000, 'w') + ";" << QList<int>{11} << us << R"(CHAR_LENGTH("taste") = 1000000)";
     QTest::newRow("empty values keep the defaults")
         << QByteArray("x;;\"\";") << QList<int>{0, 1, 2} << us << R"("name" = 'x' AND "age" = 0 AND "strength" = 0)";
     QTest::newRow("values without a field ignored")
