@@ -331,6 +331,34 @@ private slots:
         QVERIFY(QDir().rmdir(settingsFile()));
     }
 
+    // When the settings cannot be written at closing, the error is shown and the pending quick
+    // edit is still committed.
+    void unwritableSettingsStillCommit()
+    {
+        const QString path = m_home.filePath(QStringLiteral("ok/commit.wdb"));
+        db::CatalogueSession session;
+        {
+            TWhiskyMain w(session, {QStringLiteral("-open=") + path});
+            QVERIFY(m_errors.isEmpty());
+            insertRecords(session, {"Kept"});
+            session.MainQuery.setSql(QStringLiteral(R"(UPDATE whisky SET "rating" = 7 WHERE "wid" = 100)"));
+            session.MainQuery.execute();
+            QFile::remove(settingsFile());
+            QVERIFY(QDir().mkpath(settingsFile()));
+            QVERIFY(w.close());
+            QCOMPARE(m_errors.size(), 1);
+            QVERIFY(!session.CatalogueDb.isConnected());
+        }
+        QVERIFY(QDir().rmdir(settingsFile()));
+        QCOMPARE(db::OpenCatalogueFile(session, path, 1000007000, {QStringLiteral("SYSDBA"), QString()}), 0);
+        session.MainQuery.setSql(QStringLiteral(R"(SELECT "rating" FROM whisky WHERE "wid" = 100)"));
+        session.MainQuery.open();
+        QCOMPARE(session.MainQuery.asInteger(0), 7);
+        session.MainQuery.close();
+        session.MainTransaction.commit();
+        session.CatalogueDb.disconnect();
+    }
+
     // A settings folder that cannot be created stops the start-up at that step; the window still
     // comes up, without a catalogue, and closes cleanly.
     void failedStartStepLeavesUsableWindow()
