@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
@@ -272,6 +273,27 @@ private slots:
             shown << text;
         }
         QCOMPARE(shown, items);
+        QVERIFY(w.close());
+    }
+
+    void donationPicture_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("default") << QStringList() << true;
+        QTest::newRow("-nodonate") << QStringList{"-NODONATE"} << false;
+    }
+    // "-nodonate" hides the picture on the band; the Help menu keeps its entry.
+    void donationPicture()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, shown);
+        db::CatalogueSession session;
+        TWhiskyMain w(session, args << QStringLiteral("-open=") + m_home.filePath(QStringLiteral("ok/first.wdb")));
+        w.show();
+        QCOMPARE(w.DonateImage->isVisible(), shown);
+        QVERIFY(w.DonateAct->isVisible());
+        QVERIFY(w.DonateAct->isEnabled());
         QVERIFY(w.close());
     }
 
