@@ -196,7 +196,7 @@ void TWhiskyMain::CreationSequence(const QStringList &arguments)
     // Until the settings are read (or when reading them fails) the defaults hold.
     m_credentials = DefaultCredentials();
 
-    DrammeryApplication::Guarded([&] {
+    const bool settled = DrammeryApplication::Guarded([&] {
         CommandLineOptions options;
         ParseCommandLine(arguments, options);
         doPortable = options.doPortable;
@@ -213,7 +213,11 @@ void TWhiskyMain::CreationSequence(const QStringList &arguments)
         m_foldersReady = true;
 
         LoadSettingsIntoWindow();
+    });
 
+    // The drawing and the menus are made even after a failed step, so a catalogue opened later
+    // with New or Open is shown as usual.
+    const bool prepared = DrammeryApplication::Guarded([&] {
         m_metrics = InitLayoutMetrics();
         UseRowDrawing();
         setSelWID(-1);
@@ -221,9 +225,10 @@ void TWhiskyMain::CreationSequence(const QStringList &arguments)
         BuildFieldMenus();
         BuildWebMenu();
         UpdateFieldButtons();
-
-        // OpenCatalogue ends with the refill, the count and the status line; doing them again
-        // here would only read the whole record list a second time.
-        OpenCatalogue(FileName);
     });
+
+    // OpenCatalogue ends with the refill, the count and the status line; doing them again here
+    // would only read the whole record list a second time.
+    if (settled && prepared)
+        DrammeryApplication::Guarded([&] { OpenCatalogue(FileName); });
 }

@@ -394,6 +394,12 @@ private slots:
             QVERIFY(m_errors[0].startsWith(QStringLiteral("Drammery|")));
             QCOMPARE(w.windowTitle(), QStringLiteral("Drammery"));
             QVERIFY(!session.CatalogueDb.isConnected());
+            // Open still works, with the menus and captions of a first start.
+            QCOMPARE(w.SortFieldBtn->text(), QStringLiteral("Name"));
+            QCOMPARE(w.GroupFieldBtn->text(), QStringLiteral("None"));
+            w.OpenCatalogue(m_home.filePath(QStringLiteral("later/opened.wdb")));
+            QCOMPARE(w.windowTitle(), QStringLiteral("Drammery - opened"));
+            QCOMPARE(w.statusText(), QStringLiteral("Whisky in database 0"));
             QVERIFY(w.close());
         }
         qputenv("XDG_CONFIG_HOME", saved);
