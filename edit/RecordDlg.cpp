@@ -182,7 +182,8 @@ void TRecordDlg::DelBtnClick()
 
 void TRecordDlg::ClearBtnClick()
 {
-    for (QLineEdit *e : {AgeEdit, DistEdit, BotEdit, StrengthEdit, PriceEdit, RatingEdit})
+    // The years first: emptying them runs the age rule, which must not refill the age.
+    for (QLineEdit *e : {DistEdit, BotEdit, AgeEdit, StrengthEdit, PriceEdit, RatingEdit})
         e->clear();
     for (QPlainTextEdit *m : {NoseMemo, TasteMemo, FinishMemo, CommentMemo, URLMemo})
         m->clear();

@@ -204,6 +204,21 @@ void TRecordDlg::buildControls()
     bottom->addWidget(OKBtn);
     bottom->addWidget(CancelBtn);
 
+    const std::pair<QWidget *, const char *> names[] = {
+        {NameEdit, "NameEdit"},         {DistCombo, "DistCombo"},       {BottlerCombo, "BottlerCombo"},
+        {CatCombo, "CatCombo"},         {TypeCombo, "TypeCombo"},       {GroupCombo, "GroupCombo"},
+        {LocationCombo, "LocationCombo"}, {AgeEdit, "AgeEdit"},         {DistEdit, "DistEdit"},
+        {BotEdit, "BotEdit"},           {StrengthEdit, "StrengthEdit"}, {VolumeEdit, "VolumeEdit"},
+        {ColorCombo, "ColorCombo"},     {NoseMemo, "NoseMemo"},         {TasteMemo, "TasteMemo"},
+        {FinishMemo, "FinishMemo"},     {CommentMemo, "CommentMemo"},   {URLMemo, "URLMemo"},
+        {PriceEdit, "PriceEdit"},       {RatingEdit, "RatingEdit"},     {WishCheck, "WishCheck"},
+        {Image, "Image"},               {TransparentCheck, "TransparentCheck"}, {OpenBtn, "OpenBtn"},
+        {SaveBtn, "SaveBtn"},           {DelBtn, "DelBtn"},             {WebBtn, "WebBtn"},
+        {ClearBtn, "ClearBtn"},         {OKBtn, "OKBtn"},               {CancelBtn, "CancelBtn"}};
+    for (const auto &[widget, name] : names)
+        widget->setObjectName(QLatin1String(name));
+    WebPopup2->setObjectName(QStringLiteral("WebPopup2"));
+
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(columns, 1);
     outer->addWidget(separator);

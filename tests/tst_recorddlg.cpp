@@ -1,0 +1,359 @@
+#include "TestCatalogue.h"
+#include "tst_recordhost.h"
+
+#include "PictureView.h"
+#include "RecordDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using edit::TRecordDlg;
+
+namespace {
+
+QString writePicture(const QString &folder, const QString &name, QSize size, const char *format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    const QString path = folder + u'/' + name;
+    if (!image.save(path, format))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// Answers the next file dialog with `path`; tries again while the dialog is still busy reading
+// its folder and ignores the answer.
+void answerFileDialog(const QString &path, int tries = 50)
+{
+    whenModal<QFileDialog>([path, tries](QFileDialog *dialog) {
+        // The file name box, with the full path: the dialog's own selection may still be reset
+        // while it reads the folder.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (name)
+            name->setText(path);
+        else
+            dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        if (dialog->isVisible() && tries > 0)
+            answerFileDialog(path, tries - 1);
+    });
+}
+
+// Presses a picture button and answers its file dialog with `path`.
+void choosePictureFile(QToolButton *button, const QString &path)
+{
+    answerFileDialog(path);
+    button->click();
+}
+
+} // namespace
+
+class TestRecordDlg : public QObject {
+    Q_OBJECT
+private slots:
+    void lookupListsLoadedAndEmpty();
+    void ageRule_data();
+    void ageRule();
+    void handTypedAgeStaysUntilAYearChanges();
+    void fieldTexts();
+    void clearKeepsNameVolumeWishAndRemovesPicture();
+    void removeKeepsImageChangedAndPath();
+    void unreadablePictureShowsErrorAndKeepsView();
+    void saveWritesBitmapWhateverTheExtension();
+    void webMenuSearchesWithTypedTexts();
+    void enterAndEscape_data();
+    void enterAndEscape();
+    void controlsAndLayout();
+
+private:
+    TestCatalogue m_catalogue;
+};
+
+void TestRecordDlg::lookupListsLoadedAndEmpty()
+{
+    m_catalogue.exec(QStringLiteral(R"(INSERT INTO colors ("clid", "value") VALUES(900, 'Amber'))"));
+    TRecordDlg dlg(m_catalogue.session());
+    const std::pair<QComboBox *, const char *> lists[] = {
+        {dlg.LocationCombo, "locations"}, {dlg.DistCombo, "distilleries"}, {dlg.CatCombo, "categories"},
+        {dlg.TypeCombo, "types"},         {dlg.GroupCombo, "groups"},      {dlg.BottlerCombo, "bottlers"},
+        {dlg.ColorCombo, "colors"}};
+    for (const auto &[combo, table] : lists) {
+        const QString count = m_catalogue.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+        QCOMPARE(QString::number(combo->count()), count);
+        QVERIFY2(combo->currentText().isEmpty(), table);
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        QStringList sorted = items;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(items, sorted);
+    }
+    QCOMPARE(dlg.ColorCombo->itemData(dlg.ColorCombo->findText(QStringLiteral("Amber"))).toInt(), 900);
+}
+
+void TestRecordDlg::ageRule_data()
+{
+    QTest::addColumn<QString>("age");
+    QTest::addColumn<QString>("distilled");
+    QTest::addColumn<QString>("bottled");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("difference replaces age") << "12" << "1990" << "2008" << "18";
+    QTest::newRow("negative difference keeps age") << "7" << "2000" << "1995" << "7";
+    QTest::newRow("equal years keep age") << "7" << "2000" << "2000" << "7";
+    QTest::newRow("no distilled year") << "" << "" << "2010" << "2010";
+    QTest::newRow("distilled not a number") << "3" << "19x0" << "2008" << "2008";
+    QTest::newRow("bottled not a number") << "3" << "1990" << "abc" << "3";
+}
+
+void TestRecordDlg::ageRule()
+{
+    QFETCH(QString, age);
+    QFETCH(QString, distilled);
+    QFETCH(QString, bottled);
+    QFETCH(QString, expected);
+    TRecordDlg dlg(m_catalogue.session());
+    dlg.AgeEdit->setText(age);
+    dlg.DistEdit->setText(distilled);
+    dlg.BotEdit->setText(bottled);
+    QCOMPARE(dlg.AgeEdit->text(), expected);
+}
+
+void TestRecordDlg::handTypedAgeStaysUntilAYearChanges()
+{
+    TRecordDlg dlg(m_catalogue.session());
+    QTest::keyClicks(dlg.DistEdit, QStringLiteral("1990"));
+    QTest::keyClicks(dlg.BotEdit, QStringLiteral("2008"));
+    QCOMPARE(dlg.AgeEdit->text(), QStringLiteral("18"));
+    dlg.AgeEdit->setText(QStringLiteral("40"));
+    QTest::keyClicks(dlg.NameEdit, QStringLiteral("Glen"));
+    QCOMPARE(dlg.AgeEdit->text(), QStringLiteral("40"));
+    QTest::keyClick(dlg.BotEdit, Qt::Key_Backspace);
+    QTest::keyClicks(dlg.BotEdit, QStringLiteral("9"));
+    QCOMPARE(dlg.AgeEdit->text(), QStringLiteral("19"));
+}
+
+void TestRecordDlg::fieldTexts()
+{
+    TRecordDlg dlg(m_catalogue.session());
+    dlg.NameEdit->setText(QStringLiteral("Glen X"));
+    dlg.LocationCombo->setEditText(QStringLiteral("Shelf 2"));
+    dlg.ColorCombo->setEditText(QStringLiteral("Gold"));
+    TRecordDlg::setMemoText(dlg.NoseMemo, QStringLiteral("peat\r\nsmoke\rsalt\nend"));
+    dlg.RatingEdit->setText(QStringLiteral("85"));
+    QCOMPARE(dlg.GetFieldText(0), QStringLiteral("Glen X"));
+    QCOMPARE(dlg.GetFieldText(10), QStringLiteral("peat\r\nsmoke\r\nsalt\r\nend"));
+    QCOMPARE(dlg.GetFieldText(15), QStringLiteral("Shelf 2"));
+    QCOMPARE(dlg.GetFieldText(21), QStringLiteral("Gold"));
+    QCOMPARE(dlg.GetFieldText(5), QStringLiteral("85"));
+    for (int notEdited : {6, 7, 22, 23})
+        QVERIFY(dlg.GetFieldText(notEdited).isEmpty());
+}
+
+void TestRecordDlg::clearKeepsNameVolumeWishAndRemovesPicture()
+{
+    TRecordDlg dlg(m_catalogue.session());
+    const QString png = writePicture(m_catalogue.folder(), QStringLiteral("a.png"), {30, 20}, "PNG");
+    for (QLineEdit *e : {dlg.NameEdit, dlg.AgeEdit, dlg.DistEdit, dlg.BotEdit, dlg.StrengthEdit,
+                         dlg.VolumeEdit, dlg.PriceEdit, dlg.RatingEdit})
+        e->setText(QStringLiteral("1"));
+    for (QPlainTextEdit *m : {dlg.NoseMemo, dlg.TasteMemo, dlg.FinishMemo, dlg.CommentMemo, dlg.URLMemo})
+        m->setPlainText(QStringLiteral("note"));
+    for (QComboBox *c : {dlg.LocationCombo, dlg.DistCombo, dlg.CatCombo, dlg.TypeCombo, dlg.GroupCombo,
+                         dlg.BottlerCombo, dlg.ColorCombo})
+        c->setEditText(QStringLiteral("value"));
+    dlg.WishCheck->setChecked(true);
+    dlg.TransparentCheck->setChecked(true);
+    QVERIFY(dlg.loadPictureFile(png));
+
+    dlg.ClearBtn->click();
+    QCOMPARE(dlg.NameEdit->text(), QStringLiteral("1"));
+    QCOMPARE(dlg.VolumeEdit->text(), QStringLiteral("1"));
+    QVERIFY(dlg.WishCheck->isChecked());
+    QVERIFY(dlg.TransparentCheck->isChecked());
+    QVERIFY(!dlg.hasPicture());
+    QVERIFY(!dlg.Image->hasPicture());
+    for (int field : {1, 2, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21})
+        QVERIFY2(dlg.GetFieldText(field).isEmpty(), qPrintable(QString::number(field)));
+}
+
+void TestRecordDlg::removeKeepsImageChangedAndPath()
+{
+    TRecordDlg dlg(m_catalogue.session());
+    QVERIFY(!dlg.ImageChanged());
+    const QString jpeg = writePicture(m_catalogue.folder(), QStringLiteral("b.jpg"), {40, 30}, "JPEG");
+    choosePictureFile(dlg.OpenBtn, jpeg);
+    QVERIFY(dlg.hasPicture());
+    QCOMPARE(dlg.Image->picture().size(), QSize(40, 30));
+    QVERIFY(dlg.ImageChanged());
+    QCOMPARE(dlg.ImagePath(), jpeg);
+    QVERIFY(!dlg.ImageRemoved());
+
+    dlg.DelBtn->click();
+    QVERIFY(!dlg.hasPicture());
+    QVERIFY(dlg.ImageChanged());
+    QCOMPARE(dlg.ImagePath(), jpeg);
+    QVERIFY(dlg.ImageRemoved());
+}
+
+void TestRecordDlg::unreadablePictureShowsErrorAndKeepsView()
+{
+    TRecordDlg dlg(m_catalogue.session());
+    const QString png = writePicture(m_catalogue.folder(), QStringLiteral("c.png"), {12, 8}, "PNG");
+    QVERIFY(dlg.loadPictureFile(png));
+    const QString junk = m_catalogue.folder() + QStringLiteral("/junk.png");
+    QFile f(junk);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("this is no picture");
+    f.close();
+
+    QString shown;
+    whenModal<QMessageBox>([&shown](QMessageBox *box) {
+        shown = box->text();
+        box->accept();
+    });
+    choosePictureFile(dlg.OpenBtn, junk);
+    QVERIFY2(shown.contains(junk), qPrintable(shown));
+    QVERIFY(shown.endsWith(u'.'));
+    QCOMPARE(dlg.Image->picture().size(), QSize(12, 8)); // the view keeps what it showed
+    QVERIFY(dlg.ImageChanged());
+    QCOMPARE(dlg.ImagePath(), junk);
+    // Still usable: the next file loads.
+    choosePictureFile(dlg.OpenBtn, png);
+    QVERIFY(dlg.hasPicture());
+    QCOMPARE(dlg.ImagePath(), png);
+}
+
+void TestRecordDlg::saveWritesBitmapWhateverTheExtension()
+{
+    TRecordDlg dlg(m_catalogue.session());
+    QVERIFY(dlg.loadPictureFile(writePicture(m_catalogue.folder(), QStringLiteral("d.png"), {21, 13}, "PNG")));
+    const QString target = m_catalogue.folder() + QStringLiteral("/saved.jpg");
+    choosePictureFile(dlg.SaveBtn, target);
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.read(2), QByteArray("BM"));
+    saved.close();
+    QImageReader reader(target);
+    reader.setDecideFormatFromContent(true);
+    QCOMPARE(reader.format(), QByteArray("bmp"));
+    const QImage back = reader.read();
+    QCOMPARE(back.size(), QSize(21, 13));
+    QCOMPARE(back.pixelColor(5, 5), QColor(Qt::darkRed));
+}
+
+void TestRecordDlg::webMenuSearchesWithTypedTexts()
+{
+    TRecordDlg dlg(m_catalogue.session());
+    QStringList calls;
+    dlg.setWebSearches({QStringLiteral("Shop & More"), QStringLiteral("-"), QStringLiteral("Wiki")},
+                       [&calls](const QString &name, const QString &distillery, int n) {
+                           calls << QStringLiteral("%1|%2|%3").arg(name, distillery).arg(n);
+                       });
+    const QList<QAction *> items = dlg.WebPopup2->actions();
+    QCOMPARE(items.size(), 3);
+    QVERIFY(items[1]->isSeparator());
+    QCOMPARE(items[0]->text(), QStringLiteral("Shop && More"));
+    dlg.NameEdit->setText(QStringLiteral("Glen Typed"));
+    dlg.DistCombo->setEditText(QStringLiteral("Typed Distillery"));
+    items[2]->trigger();
+    items[0]->trigger();
+    QCOMPARE(calls, QStringList({QStringLiteral("Glen Typed|Typed Distillery|2"),
+                                 QStringLiteral("Glen Typed|Typed Distillery|0")}));
+}
+
+void TestRecordDlg::enterAndEscape_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result"); // -1: still open
+    QTest::newRow("enter in name") << "NameEdit" << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("enter in price") << "PriceEdit" << int(Qt::Key_Enter) << int(QDialog::Accepted);
+    QTest::newRow("enter in combo") << "DistCombo" << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("enter in memo") << "TasteMemo" << int(Qt::Key_Return) << -1;
+    QTest::newRow("escape") << "NameEdit" << int(Qt::Key_Escape) << int(QDialog::Rejected);
+    QTest::newRow("escape in memo") << "NoseMemo" << int(Qt::Key_Escape) << int(QDialog::Rejected);
+}
+
+void TestRecordDlg::enterAndEscape()
+{
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(int, result);
+    TRecordDlg dlg(m_catalogue.session());
+    QWidget *target = nullptr;
+    for (QWidget *w : {static_cast<QWidget *>(dlg.NameEdit), static_cast<QWidget *>(dlg.PriceEdit),
+                       static_cast<QWidget *>(dlg.DistCombo), static_cast<QWidget *>(dlg.TasteMemo),
+                       static_cast<QWidget *>(dlg.NoseMemo)}) {
+        if (w->objectName() == control)
+            target = w;
+    }
+    QVERIFY(target);
+    int finished = -1;
+    connect(&dlg, &QDialog::finished, [&finished](int r) { finished = r; });
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    target->setFocus();
+    QWidget *receiver = QApplication::focusWidget();
+    QVERIFY(receiver);
+    QTest::keyClick(receiver, Qt::Key(key));
+    QCOMPARE(finished, result);
+    if (result < 0)
+        QCOMPARE(dlg.TasteMemo->toPlainText(), QStringLiteral("\n"));
+}
+
+void TestRecordDlg::controlsAndLayout()
+{
+    TRecordDlg dlg(m_catalogue.session());
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("RecordDlg"));
+    QCOMPARE(dlg.minimumSize(), QSize(420, 551));
+    QVERIFY(dlg.OKBtn->isDefault());
+    QVERIFY(!dlg.TransparentCheck->isVisibleTo(&dlg));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(dlg.size(), QSize(521, 641));
+
+    const auto geometryOf = [&dlg](QWidget *w) { return QRect(w->mapTo(&dlg, QPoint(0, 0)), w->size()); };
+    // Labels in one column, inputs from one left edge.
+    const int inputLeft = geometryOf(dlg.NameEdit).left();
+    for (QWidget *w : {static_cast<QWidget *>(dlg.DistCombo), static_cast<QWidget *>(dlg.ColorCombo),
+                       static_cast<QWidget *>(dlg.AgeEdit), static_cast<QWidget *>(dlg.StrengthEdit),
+                       static_cast<QWidget *>(dlg.TasteMemo), static_cast<QWidget *>(dlg.PriceEdit)})
+        QCOMPARE(geometryOf(w).left(), inputLeft);
+    QCOMPARE(dlg.NoseMemo->height(), 45);
+    // The picture buttons sit left to right under the picture, the web button at the bottom left.
+    QVERIFY(geometryOf(dlg.OpenBtn).left() < geometryOf(dlg.SaveBtn).left());
+    QVERIFY(geometryOf(dlg.SaveBtn).left() < geometryOf(dlg.DelBtn).left());
+    QVERIFY(geometryOf(dlg.OpenBtn).top() >= geometryOf(dlg.Image).bottom());
+    QVERIFY(geometryOf(dlg.WebBtn).left() < geometryOf(dlg.ClearBtn).left());
+    QVERIFY(geometryOf(dlg.OKBtn).left() < geometryOf(dlg.CancelBtn).left());
+
+    const QRect name = geometryOf(dlg.NameEdit), taste = geometryOf(dlg.TasteMemo),
+                finish = geometryOf(dlg.FinishMemo), image = geometryOf(dlg.Image),
+                ok = geometryOf(dlg.OKBtn), wish = geometryOf(dlg.WishCheck);
+    const int rightWidth = image.width();
+    dlg.resize(700, 800);
+    QTRY_COMPARE(dlg.size(), QSize(700, 800));
+    QCoreApplication::processEvents();
+    // The left column stretches; the right column keeps its width; the taste memo and the
+    // picture take the extra height; the rest stays at the bottom.
+    QCOMPARE(geometryOf(dlg.NameEdit).width(), name.width() + 179);
+    QCOMPARE(geometryOf(dlg.Image).width(), rightWidth);
+    QCOMPARE(geometryOf(dlg.TasteMemo).height(), taste.height() + 159);
+    QCOMPARE(geometryOf(dlg.FinishMemo).height(), finish.height());
+    QCOMPARE(geometryOf(dlg.FinishMemo).top(), finish.top() + 159);
+    QCOMPARE(geometryOf(dlg.OKBtn).top(), ok.top() + 159);
+    QCOMPARE(geometryOf(dlg.WishCheck).top(), wish.top());
+    QVERIFY(geometryOf(dlg.Image).height() > image.height() + 100);
+}
+
+QTEST_MAIN(TestRecordDlg)
+#include "tst_recorddlg.moc"
