@@ -5,7 +5,9 @@
 
 #include <DbError.h>
 
+#include <QHelpEvent>
 #include <QMessageBox>
+#include <QToolTip>
 #include <exception>
 
 namespace {
@@ -29,6 +31,15 @@ DrammeryApplication::DrammeryApplication(int &argc, char **argv) : QApplication(
 
 bool DrammeryApplication::notify(QObject *receiver, QEvent *event)
 {
+    // Hints stay up for seven seconds, long enough to read a web search's name.
+    if (event->type() == QEvent::ToolTip && receiver->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(receiver);
+        if (!widget->toolTip().isEmpty()) {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), widget->toolTip(),
+                               widget, QRect(), HintDisplayMs);
+            return true;
+        }
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {

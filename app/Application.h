@@ -7,6 +7,7 @@
 // other event handler is caught and shown, so no exception crosses the event loop.
 class DrammeryApplication final : public QApplication {
 public:
+    static constexpr int HintDisplayMs = 7000;
     using ErrorPresenter = std::function<void(const QString &caption, const QString &message)>;
 
     DrammeryApplication(int &argc, char **argv);
