@@ -223,6 +223,15 @@ void TRecordDlg::buildControls()
     outer->addLayout(columns, 1);
     outer->addWidget(separator);
     outer->addLayout(bottom);
+
+    // Tab through the boxes as they are laid out, not as they were created.
+    QWidget *const order[] = {NameEdit,   DistCombo,    BottlerCombo, CatCombo,    TypeCombo,  GroupCombo,
+                              LocationCombo, AgeEdit,   DistEdit,     BotEdit,     StrengthEdit, VolumeEdit,
+                              ColorCombo, NoseMemo,     TasteMemo,    FinishMemo,  CommentMemo, URLMemo,
+                              PriceEdit,  RatingEdit,   WishCheck,    OpenBtn,     SaveBtn,    DelBtn,
+                              WebBtn,     ClearBtn,     OKBtn,        CancelBtn};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 } // namespace edit

@@ -317,6 +317,15 @@ void TestRecordDlg::controlsAndLayout()
     QCOMPARE(dlg.minimumSize(), QSize(420, 551));
     QVERIFY(dlg.OKBtn->isDefault());
     QVERIFY(!dlg.TransparentCheck->isVisibleTo(&dlg));
+    // Tab follows the layout: the volume box leads to the colour, the rating to the wish box.
+    const auto nextTabStop = [](QWidget *w) {
+        do
+            w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus));
+        return w;
+    };
+    QCOMPARE(nextTabStop(dlg.VolumeEdit), dlg.ColorCombo);
+    QCOMPARE(nextTabStop(dlg.RatingEdit), dlg.WishCheck);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCOMPARE(dlg.size(), QSize(521, 641));
