@@ -1,0 +1,125 @@
+// The XML commands as the main window runs them: its menu actions, its dialogs, real files.
+
+#include "Application.h"
+#include "MainWindow.h"
+
+#include <CatalogueModel.h>
+#include <CatalogueSession.h>
+#include <Engine.h>
+#include <XmlConfigForm.h>
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class XmlWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QStringList m_errors;
+
+    // Answers the next modal dialog of that kind once it is shown.
+    template <typename Dialog, typename Answer> static void answer(Answer answer)
+    {
+        auto *timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+            if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
+                timer->deleteLater();
+                timer->stop();
+                answer(dialog);
+            }
+        });
+        timer->start(10);
+    }
+
+    // As a menu click does: through the event loop, where the application shows what fails.
+    static void click(QAction *action)
+    {
+        QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    }
+
+    static QStringList names(TWhiskyMain &w)
+    {
+        w.session().MainQuery.setSql(QStringLiteral(R"(SELECT "name" || '/' || "rating" FROM whisky ORDER BY "name")"));
+        QStringList list;
+        for (w.session().MainQuery.open(); !w.session().MainQuery.eof(); w.session().MainQuery.next())
+            list << w.session().MainQuery.asString(0);
+        w.session().MainQuery.close();
+        return list;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("HOME", m_home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("cfg")).toLocal8Bit());
+        DrammeryApplication::setErrorPresenter([this](const QString &caption, const QString &text) {
+            m_errors << caption + u'|' + text;
+        });
+    }
+    void cleanupTestCase() { db::engine::shutdown(); }
+
+    void exportThenImportIntoAnotherCatalogue()
+    {
+        const QString file = m_home.filePath(QStringLiteral("out.xml"));
+        db::CatalogueSession session;
+        TWhiskyMain w(session, {QStringLiteral("-open=") + m_home.filePath(QStringLiteral("a.wdb"))});
+        session.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "rating") VALUES (500, 'Glen A', 80))"));
+        session.MainQuery.execute();
+        session.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "rating") VALUES (501, 'Islay B', 0))"));
+        session.MainQuery.execute();
+        w.RefreshCatalogue();
+
+        answer<QFileDialog>([file](QFileDialog *d) {
+            d->selectFile(file);
+            static_cast<QDialog *>(d)->accept();
+        });
+        w.XMLExportAct->trigger();
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+        QVERIFY(QFile(file).size() > 0);
+
+        // Into a new catalogue, every field on overwrite; the window shows the new records.
+        w.OpenCatalogue(m_home.filePath(QStringLiteral("b.wdb")));
+        QCOMPARE(names(w), QStringList());
+        answer<exchange::TxmlConfigForm>([file](exchange::TxmlConfigForm *d) {
+            QTest::mouseClick(d->OverwriteBtn, Qt::LeftButton);
+            d->FileEdit->setText(file);
+            QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+        });
+        w.XMLImportAct->trigger();
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+        QCOMPARE(names(w), (QStringList{QStringLiteral("Glen A/80"), QStringLiteral("Islay B/0")}));
+        QCOMPARE(w.model()->rowCount(), 2);
+        QCOMPARE(int(w.xmlFields[0]), 1);
+
+        // A broken file: the error is shown and the catalogue keeps what it had.
+        QFile broken(m_home.filePath(QStringLiteral("broken.xml")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("<whiskydb><whisky><name>New</name><rating>x</rating></whisky></whiskydb>");
+        broken.close();
+        answer<exchange::TxmlConfigForm>([&broken](exchange::TxmlConfigForm *d) {
+            d->FileEdit->setText(broken.fileName());
+            QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+        });
+        click(w.XMLImportAct);
+        QTRY_COMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().contains(QLatin1String("rating")), qPrintable(m_errors.first()));
+        m_errors.clear();
+        QCOMPARE(names(w).size(), 2);
+        w.close();
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    DrammeryApplication app(argc, argv);
+    XmlWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_xmlwindow.moc"
