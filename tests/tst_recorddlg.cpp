@@ -1,6 +1,7 @@
 #include "TestCatalogue.h"
 #include "tst_recordhost.h"
 
+#include "PictureFiles.h"
 #include "PictureView.h"
 #include "RecordDlg.h"
 
@@ -73,6 +74,7 @@ private slots:
     void enterAndEscape_data();
     void enterAndEscape();
     void controlsAndLayout();
+    void pictureFiltersOfferTheStoredFormats();
 
 private:
     TestCatalogue m_catalogue;
@@ -362,6 +364,16 @@ void TestRecordDlg::controlsAndLayout()
     QCOMPARE(geometryOf(dlg.OKBtn).top(), ok.top() + 159);
     QCOMPARE(geometryOf(dlg.WishCheck).top(), wish.top());
     QVERIFY(geometryOf(dlg.Image).height() > image.height() + 100);
+}
+
+void TestRecordDlg::pictureFiltersOfferTheStoredFormats()
+{
+    const QStringList filters = edit::PictureNameFilters();
+    QVERIFY(filters.front().startsWith(QLatin1String("All pictures (")));
+    const QStringList patterns = filters.front().section(u'(', 1).chopped(1).split(u' ');
+    for (const char *pattern : {"*.bmp", "*.png", "*.jpg", "*.jpeg", "*.gif", "*.tif", "*.tiff"})
+        QVERIFY2(patterns.contains(QLatin1String(pattern)), pattern);
+    QCOMPARE(filters.back(), QStringLiteral("All files (*)"));
 }
 
 QTEST_MAIN(TestRecordDlg)
