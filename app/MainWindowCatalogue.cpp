@@ -58,6 +58,9 @@ void TWhiskyMain::OpenCatalogue(const QString &path)
                               &DrammeryApplication::ShowCreationError);
     FileName = path;
     setWindowTitle(CatalogueCaption(path));
+    // Picture ids repeat from one catalogue file to the next.
+    if (m_pictures)
+        m_pictures->clear();
     RefreshCatalogue();
     CountRecords();
     UpdateStatusLine();

@@ -9,6 +9,7 @@
 #include <CsvCommands.h>
 #include <HotArea.h>
 #include <OptionsCommand.h>
+#include <PictureCache.h>
 #include <PicturePopup.h>
 #include <QuickEdits.h>
 #include <RecordCommands.h>
@@ -38,7 +39,14 @@ void TWhiskyMain::ConnectCommands()
             XMLExportAct});
 
     connect(AddAct, &QAction::triggered, this, [this] { edit::AddActExecute(*m_host); });
-    connect(EditAct, &QAction::triggered, this, [this] { edit::EditActExecute(*m_host); });
+    connect(EditAct, &QAction::triggered, this, [this] {
+        // An edit replaces or deletes the record's picture under the same id: drop its thumbnail.
+        const CatalogueNodeData *node = m_host->focusedNode();
+        const qint32 img = node ? node->img : 0;
+        edit::EditActExecute(*m_host);
+        if (img > 0 && m_pictures)
+            m_pictures->invalidate(img);
+    });
     connect(DeleteAct, &QAction::triggered, this, [this] { edit::DeleteActExecute(*m_host); });
     connect(TasteDateAct, &QAction::triggered, this, [this] { edit::TasteDateActExecute(*m_host); });
     connect(WishAct, &QAction::triggered, this, [this] { edit::WishActExecute(*m_host); });
