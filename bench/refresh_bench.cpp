@@ -205,6 +205,12 @@ void measureSize(const QString &folder, int records, int runs)
         sum += measure(view.model.nodeData(view.model.index(r, 0)), width, 0);
     bench::report(QStringLiteral("ungrouped %1 row measure alone, every row, cpu").arg(n), cpuMs() - c0, "ms");
     std::printf("mean row height %d\n", sum / qMax(1, view.model.rowCount()));
+    // The tree's own share: every row measured again with a measure that costs nothing.
+    view.tree.setRowMeasure([](const CatalogueNodeData &node, int, int) { return 220 + node.wid % 7; });
+    c0 = cpuMs();
+    view.tree.settleAllHeights();
+    bench::report(QStringLiteral("ungrouped %1 every row measured with a free measure, cpu").arg(n), cpuMs() - c0, "ms");
+    view.tree.setRowMeasure(view.delegate.rowMeasure());
 
     ViewChoices grouped;
     grouped.GroupField = DistilleryField;

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int Records = 60;
+constexpr int Records = 150; // enough for the long runs of new heights that take a relayout
 
-// Records 1..60 named "Whisky 01".."Whisky 60", spread over three distilleries in turn.
+// Records 1..150 named "Whisky 001".."Whisky 150", spread over three distilleries in turn.
 void fill(TestCatalogue &c)
 {
     auto &s = c.session();
@@ -21,7 +21,7 @@ void fill(TestCatalogue &c)
     for (int w = 1; w <= Records; ++w) {
         s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES (%1, 'Whisky %2', %3))")
                                .arg(w)
-                               .arg(w, 2, 10, QLatin1Char('0'))
+                               .arg(w, 3, 10, QLatin1Char('0'))
                                .arg(100 + w % 3));
         s.MainQuery.execute();
     }
@@ -113,9 +113,12 @@ void TestWhiskyTree::selectionStaysAmongSiblings()
     const QModelIndex g0 = f.model.index(0, 0), g1 = f.model.index(1, 0);
     f.tree.expand(g0);
     f.tree.expand(g1);
-    QCOMPARE(f.model.rowCount(g0), Records / 3);
-    const QModelIndex a = f.model.index(0, 0, g0), b = f.model.index(1, 0, g0), c = f.model.index(2, 0, g0);
+    const int last = f.model.rowCount(g0) - 1;
+    QCOMPARE(last + 1, Records / 3);
+    const QModelIndex a = f.model.index(last - 2, 0, g0), b = f.model.index(last - 1, 0, g0),
+                      c = f.model.index(last, 0, g0);
     const QModelIndex other = f.model.index(0, 0, g1);
+    f.tree.scrollTo(a, QAbstractItemView::PositionAtTop);
     QVERIFY(f.tree.viewport()->rect().contains(f.centre(other)));
 
     QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, {}, f.centre(a));
@@ -126,8 +129,8 @@ void TestWhiskyTree::selectionStaysAmongSiblings()
     // Another parent: what was selected elsewhere goes.
     QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, Qt::ControlModifier, f.centre(other));
     QCOMPARE(f.selected(), QModelIndexList{other});
-    QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, Qt::ControlModifier, f.centre(g0));
-    QCOMPARE(f.selected(), QModelIndexList{g0});
+    QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, Qt::ControlModifier, f.centre(g1));
+    QCOMPARE(f.selected(), QModelIndexList{g1});
     // A range over two groups keeps the rows under the clicked row's parent.
     QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, {}, f.centre(c));
     QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, Qt::ShiftModifier, f.centre(other));
@@ -211,6 +214,7 @@ void TestWhiskyTree::settlingKeepsTopRowInPlace()
     QVERIFY(!f.model.isHeightExact(f.model.index(10, 0)));
     const int top = f.tree.visualRect(target).top();
     f.tree.settleAllHeights();
+
     QVERIFY(f.model.isHeightExact(f.model.index(10, 0)));
     QCOMPARE(f.tree.visualRect(target).top(), top);
 }

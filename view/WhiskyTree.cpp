@@ -6,6 +6,8 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 // Several rows may be selected only when they are siblings: a selection reaching into another
@@ -47,9 +49,13 @@ public:
 constexpr int ChunkRows = 64;
 constexpr qint64 SliceMs = 12;
 // Each notice of new heights costs the view time in proportion to all its rows, so the
-// background pass collects them: the screen is measured and shown at once anyway.
-constexpr int AnnounceRows = 4096;
-constexpr qint64 AnnounceMs = 300;
+// background pass collects them, at most about a dozen notices a pass: the rows on screen are
+// measured and shown at once anyway, only the scroll range waits.
+constexpr int AnnounceRowsMin = 4096;
+constexpr int AnnouncesPerPass = 12;
+constexpr qint64 AnnounceMs = 2000;
+// From this many rows on, new heights are taken in by one relayout.
+constexpr int RelayoutRows = 64;
 
 } // namespace
 
@@ -203,9 +209,11 @@ bool WhiskyTree::measureSlice(qint64 budgetMs)
     clock.start();
     while (clock.elapsed() < budgetMs) {
         if (m_cursorParent >= m_model->rowCount()) {
-            announceHeights();
             m_pending = false;
-            return false;
+            // Taking in the heights may change the width (a scroll bar comes or goes), which
+            // starts a new pass.
+            announceHeights();
+            return m_pending;
         }
         const QModelIndex parent = m_cursorParent < 0 ? QModelIndex() : m_model->index(m_cursorParent, 0);
         const int rows = m_model->rowCount(parent);
@@ -220,7 +228,8 @@ bool WhiskyTree::measureSlice(qint64 budgetMs)
         const int last = qMin(rows - 1, m_cursorRow + ChunkRows - 1);
         m_unannouncedRows += m_model->measureRows(parent, m_cursorRow, last, measure, &m_unannounced);
         m_cursorRow = last + 1;
-        if (m_unannouncedRows >= AnnounceRows || m_sinceAnnounced.elapsed() >= AnnounceMs)
+        const int announceRows = qMax(AnnounceRowsMin, m_model->rowCount() / AnnouncesPerPass);
+        if (m_unannouncedRows >= announceRows || m_sinceAnnounced.elapsed() >= AnnounceMs)
             announceHeights();
     }
     return true;
@@ -304,4 +313,26 @@ void WhiskyTree::resizeEvent(QResizeEvent *event)
     checkWidth();
 }
 
+void WhiskyTree::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    checkWidth(); // the vertical scroll bar may have come or gone
+}
+
 void WhiskyTree::drawBranches(QPainter *, const QRect &, const QModelIndex &) const {}
+
+void WhiskyTree::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                             const QList<int> &roles)
+{
+    // With rows of differing heights the base class finds each changed row's place by adding up
+    // the heights of all rows above it, so a long run of new heights far down the tree costs a
+    // pass per row; one relayout costs a single pass.
+    const bool heightsOnly = !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
+        return role == Qt::SizeHintRole || role == CatalogueModel::RowHeightRole;
+    });
+    if (heightsOnly && bottomRight.row() - topLeft.row() + 1 >= RelayoutRows) {
+        doItemsLayout();
+        return;
+    }
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+}
