@@ -1,45 +1,11 @@
 #include "TextEncoding.h"
 
+#include "Windows1252.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace {
-
-// Windows-1252 at 0x80..0x9F; the five unassigned bytes keep their own value.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString fromCp1252(const QByteArray &bytes)
-{
-    QString out(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i] = (b >= 0x80 && b < 0xA0) ? QChar(Cp1252High[b - 0x80]) : QChar(b);
-    }
-    return out;
-}
-
-bool toCp1252(const QString &text, QByteArray &out)
-{
-    out.resize(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out[i] = char(c);
-            continue;
-        }
-        int found = -1;
-        for (int k = 0; k < 32 && found < 0; ++k)
-            if (Cp1252High[k] == c)
-                found = k;
-        if (found < 0)
-            return false;
-        out[i] = char(0x80 + found);
-    }
-    return true;
-}
 
 bool isValidUtf8(const QByteArray &bytes)
 {
@@ -75,7 +41,7 @@ QString DecodeText(const QByteArray &bytes, TextEncoding &encoding)
         return QString::fromUtf8(bytes);
     }
     encoding = TextEncoding::Windows1252;
-    return fromCp1252(bytes);
+    return db::FromWindows1252(bytes);
 }
 
 QByteArray EncodeText(const QString &text, TextEncoding encoding)
@@ -91,7 +57,7 @@ QByteArray EncodeText(const QString &text, TextEncoding encoding)
     }
     case TextEncoding::Windows1252: {
         QByteArray out;
-        if (toCp1252(text, out))
+        if (db::ToWindows1252(text, out))
             return out;
         return text.toUtf8();
     }

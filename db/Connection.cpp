@@ -40,32 +40,27 @@ Connection::~Connection() { disconnect(); }
 
 void Connection::connect()
 {
-    if (m_attachment)
-        return;
-    engine::Status status;
-    IProvider *provider = engine::master()->getDispatcher();
-    try {
-        auto dpb = buildDpb(status, m_credentials, false);
-        m_attachment = provider->attachDatabase(status.get(), QFile::encodeName(m_databaseName).constData(),
-                                                dpb->getBufferLength(status.get()),
-                                                dpb->getBuffer(status.get()));
-    } catch (const FbException &e) {
-        provider->release();
-        throw engine::toError(e);
-    }
-    provider->release();
+    if (!m_attachment)
+        open(false);
 }
 
 void Connection::createDatabase()
 {
     disconnect();
+    open(true);
+}
+
+void Connection::open(bool create)
+{
     engine::Status status;
     IProvider *provider = engine::master()->getDispatcher();
     try {
-        auto dpb = buildDpb(status, m_credentials, true);
-        m_attachment = provider->createDatabase(status.get(), QFile::encodeName(m_databaseName).constData(),
-                                                dpb->getBufferLength(status.get()),
-                                                dpb->getBuffer(status.get()));
+        auto dpb = buildDpb(status, m_credentials, create);
+        const QByteArray path = QFile::encodeName(m_databaseName);
+        const unsigned length = dpb->getBufferLength(status.get());
+        const unsigned char *buffer = dpb->getBuffer(status.get());
+        m_attachment = create ? provider->createDatabase(status.get(), path.constData(), length, buffer)
+                              : provider->attachDatabase(status.get(), path.constData(), length, buffer);
     } catch (const FbException &e) {
         provider->release();
         throw engine::toError(e);

@@ -42,6 +42,7 @@ public:
     Firebird::IAttachment *attachment() const { return m_attachment; }
 
 private:
+    void open(bool create);
     friend class Transaction;
     void attach(Transaction *t) { m_transactions.push_back(t); }
     void detach(Transaction *t);

@@ -264,18 +264,10 @@ void buildInput(engine::Status &status, IAttachment *att, ITransaction *tra, ISt
 
 } // namespace
 
-void Query::execute()
+template <typename F> void Query::guarded(F body)
 {
-    close();
-    m_transaction.start();
-    engine::Status status;
     try {
-        prepare();
-        InputMessage in;
-        buildInput(status, m_transaction.connection().attachment(), m_transaction.handle(),
-                   m_statement, m_params, in);
-        m_statement->execute(status.get(), m_transaction.handle(), in.meta,
-                             in.buffer.empty() ? nullptr : in.buffer.data(), nullptr, nullptr);
+        body();
     } catch (const FbException &e) {
         fail(engine::toError(e));
     } catch (const DbError &e) {
@@ -283,55 +275,58 @@ void Query::execute()
     }
 }
 
-void Query::open()
+void Query::run(bool withCursor)
 {
     close();
     m_transaction.start();
-    engine::Status status;
-    try {
+    guarded([&] {
+        engine::Status status;
         prepare();
         InputMessage in;
         buildInput(status, m_transaction.connection().attachment(), m_transaction.handle(),
                    m_statement, m_params, in);
-        m_outMeta = m_statement->getOutputMetadata(status.get());
-        const unsigned count = m_outMeta->getCount(status.get());
-        m_columns.assign(count, Column());
-        m_names.clear();
-        for (unsigned i = 0; i < count; ++i) {
-            Column &c = m_columns[i];
-            c.type = m_outMeta->getType(status.get(), i);
-            c.offset = m_outMeta->getOffset(status.get(), i);
-            c.nullOffset = m_outMeta->getNullOffset(status.get(), i);
-            c.length = m_outMeta->getLength(status.get(), i);
-            c.scale = m_outMeta->getScale(status.get(), i);
-            c.charSet = m_outMeta->getCharSet(status.get(), i);
-            const char *alias = m_outMeta->getAlias(status.get(), i);
-            m_names << QString::fromUtf8(alias && *alias ? alias
-                                                         : m_outMeta->getField(status.get(), i));
+        unsigned char *inBuffer = in.buffer.empty() ? nullptr : in.buffer.data();
+        if (!withCursor) {
+            m_statement->execute(status.get(), m_transaction.handle(), in.meta, inBuffer, nullptr,
+                                 nullptr);
+            return;
         }
-        m_outBuffer.assign(m_outMeta->getMessageLength(status.get()), 0);
-        m_cursor = m_statement->openCursor(status.get(), m_transaction.handle(), in.meta,
-                                           in.buffer.empty() ? nullptr : in.buffer.data(),
+        describeColumns(status);
+        m_cursor = m_statement->openCursor(status.get(), m_transaction.handle(), in.meta, inBuffer,
                                            m_outMeta, 0);
         fetch();
-    } catch (const FbException &e) {
-        fail(engine::toError(e));
-    } catch (const DbError &e) {
-        fail(e);
+    });
+}
+
+void Query::execute() { run(false); }
+
+void Query::open() { run(true); }
+
+void Query::describeColumns(engine::Status &status)
+{
+    m_outMeta = m_statement->getOutputMetadata(status.get());
+    const unsigned count = m_outMeta->getCount(status.get());
+    m_columns.assign(count, Column());
+    m_names.clear();
+    for (unsigned i = 0; i < count; ++i) {
+        Column &c = m_columns[i];
+        c.type = m_outMeta->getType(status.get(), i);
+        c.offset = m_outMeta->getOffset(status.get(), i);
+        c.nullOffset = m_outMeta->getNullOffset(status.get(), i);
+        c.length = m_outMeta->getLength(status.get(), i);
+        c.scale = m_outMeta->getScale(status.get(), i);
+        c.charSet = m_outMeta->getCharSet(status.get(), i);
+        const char *alias = m_outMeta->getAlias(status.get(), i);
+        m_names << QString::fromUtf8(alias && *alias ? alias : m_outMeta->getField(status.get(), i));
     }
+    m_outBuffer.assign(m_outMeta->getMessageLength(status.get()), 0);
 }
 
 void Query::next()
 {
     if (!m_cursor || m_eof)
         return;
-    try {
-        fetch();
-    } catch (const FbException &e) {
-        fail(engine::toError(e));
-    } catch (const DbError &e) {
-        fail(e);
-    }
+    guarded([&] { fetch(); });
 }
 
 void Query::fetch()

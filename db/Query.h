@@ -17,6 +17,9 @@ class IMessageMetadata;
 
 namespace db {
 
+namespace engine {
+class Status;
+}
 class Transaction;
 
 // One SQL statement object in one transaction: set the text, then execute it or open a cursor on
@@ -83,6 +86,9 @@ private:
 
     int indexOf(const QString &name) const; // throws DbError when absent
     void prepare();
+    void run(bool withCursor);
+    template <typename F> void guarded(F body);
+    void describeColumns(engine::Status &status);
     void fetch();
     void decodeRow();
     [[noreturn]] void fail(const DbError &error);

@@ -38,35 +38,30 @@ void Transaction::start()
     }
 }
 
-void Transaction::commit()
-{
-    if (!m_transaction)
-        return;
-    closeQueries();
-    engine::Status status;
-    try {
-        m_transaction->commit(status.get());
-        m_transaction = nullptr;
-    } catch (const FbException &e) {
-        DbError error = engine::toError(e);
-        rollbackQuietly();
-        throw error;
-    }
-}
+void Transaction::commit() { finish(true); }
 
-void Transaction::rollback()
+void Transaction::rollback() { finish(false); }
+
+void Transaction::finish(bool commit)
 {
     if (!m_transaction)
         return;
     closeQueries();
     engine::Status status;
     try {
-        m_transaction->rollback(status.get());
+        if (commit)
+            m_transaction->commit(status.get());
+        else
+            m_transaction->rollback(status.get());
         m_transaction = nullptr;
     } catch (const FbException &e) {
         DbError error = engine::toError(e);
-        m_transaction->release();
-        m_transaction = nullptr;
+        if (commit) {
+            rollbackQuietly();
+        } else {
+            m_transaction->release();
+            m_transaction = nullptr;
+        }
         throw error;
     }
 }

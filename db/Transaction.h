@@ -38,6 +38,7 @@ private:
     void attach(Query *q) { m_queries.push_back(q); }
     void detach(Query *q);
     void closeQueries() noexcept;
+    void finish(bool commit);
 
     Connection &m_connection;
     Firebird::ITransaction *m_transaction = nullptr;
