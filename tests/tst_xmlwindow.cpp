@@ -10,11 +10,13 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 class XmlWindowTest : public QObject {
     Q_OBJECT
@@ -22,18 +24,28 @@ class XmlWindowTest : public QObject {
     QTemporaryDir m_home;
     QStringList m_errors;
 
-    // Answers the next modal dialog of that kind once it is shown.
+    // Answers the next modal dialog of that kind once it is shown, and again while it stays open:
+    // a file dialog may still be reading its folder and ignore the first answer.
     template <typename Dialog, typename Answer> static void answer(Answer answer)
     {
         auto *timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-            if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
+        struct State {
+            bool answered = false;
+            QPointer<QWidget> dialog;
+        };
+        auto state = std::make_shared<State>();
+        QObject::connect(timer, &QTimer::timeout, [timer, answer, state] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (state->answered && (state->dialog.isNull() || modal != state->dialog)) {
+                timer->stop(); // that dialog has closed: done
                 timer->deleteLater();
-                timer->stop();
+            } else if (auto *dialog = qobject_cast<Dialog *>(modal)) {
+                state->answered = true;
+                state->dialog = dialog;
                 answer(dialog);
             }
         });
-        timer->start(10);
+        timer->start(20);
     }
 
     // As a menu click does: through the event loop, where the application shows what fails.
@@ -76,7 +88,10 @@ private slots:
         w.RefreshCatalogue();
 
         answer<QFileDialog>([file](QFileDialog *d) {
-            d->selectFile(file);
+            // selectFile() leaves the name box alone while it has the focus; type into it instead.
+            auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(file);
             static_cast<QDialog *>(d)->accept();
         });
         w.XMLExportAct->trigger();
