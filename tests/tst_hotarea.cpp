@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
+#include "TestPictures.h"
+
 #include <QTest>
 
 namespace {
@@ -55,17 +57,6 @@ void restAt(QWidget *viewport, QPoint at)
     QTest::mouseMove(viewport, at - QPoint(40, 40));
     QTest::mouseMove(viewport, at - QPoint(1, 1));
     QTest::mouseMove(viewport, at);
-}
-
-QByteArray pngBytes(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkRed);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 } // namespace
@@ -517,7 +508,7 @@ void HotAreaTest::picturePopupOnTheThumbnail()
 {
     Scene s;
     const qint32 wid = s.view.add({.name = QStringLiteral("Bowmore 12")});
-    const qint32 img = db::StorePicture(s.view.catalogue.session(), pngBytes(QSize(120, 90)), false, 0);
+    const qint32 img = db::StorePicture(s.view.catalogue.session(), solidPng(QSize(120, 90), Qt::darkRed), false, 0);
     s.view.catalogue.exec(QStringLiteral("UPDATE whisky SET \"img\" = %1 WHERE \"wid\" = %2").arg(img).arg(wid));
     s.start();
     const QRect r = s.row(0);

@@ -7,20 +7,11 @@
 
 #include <QBuffer>
 #include <QSignalSpy>
+#include "TestPictures.h"
+
 #include <QTest>
 
 namespace {
-
-QByteArray solidPng(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // Reads through the catalogue and counts the reads, so a test sees when the cache goes to it.
 struct CountingLoader {

@@ -7,22 +7,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QScreen>
+#include "TestPictures.h"
+
 #include <QTest>
-
-namespace {
-
-QByteArray solidPng(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-} // namespace
 
 class TestPicturePopup : public QObject {
     Q_OBJECT

@@ -13,6 +13,8 @@
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPainter>
+#include "TestPictures.h"
+
 #include <QTest>
 
 namespace {
@@ -24,17 +26,6 @@ CatalogueNodeData recordNamed(const QString &name)
     node.name = name;
     node.volume = 0.7;
     return node;
-}
-
-QByteArray solidPng(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 bool isDark(QRgb c) { return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100; }

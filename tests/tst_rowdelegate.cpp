@@ -10,20 +10,11 @@
 
 #include <QBuffer>
 #include <QSignalSpy>
+#include "TestPictures.h"
+
 #include <QTest>
 
 namespace {
-
-QByteArray solidPng(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QRgb colourAt(const QImage &image, QPoint p) { return image.pixel(p) & 0xFFFFFF; }
 
