@@ -170,7 +170,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp;
     const QStringList args = app.arguments();
-    const QString folder = args.size() > 1 ? args[1] : tmp.path();
+    QString folder = tmp.path();
+    for (const QString &a : args.mid(1))
+        if (!a.startsWith(QLatin1String("--")))
+            folder = a;
     const bool pictures = !args.contains(QStringLiteral("--no-pictures"));
     const QString withPictures = QDir(folder).filePath(QStringLiteral("xml-pictures.wdb"));
     const QString withoutPictures = QDir(folder).filePath(QStringLiteral("xml-plain.wdb"));
