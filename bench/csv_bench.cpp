@@ -19,31 +19,12 @@
 
 namespace {
 
-const db::Credentials credentials{QStringLiteral("SYSDBA"), QString()};
-constexpr int Version = 1000007000;
 constexpr int Records = 10000;
 
 // The columns of catalogue fields 0 to 19 as the whisky table names them.
 const char *const Columns =
     R"("name", "age", "strength", "volume", "price", "rating", "dateadded", "datetasted", "distilled", "bottled", "nose", "taste", "finish", "comment", "url", "location", "distillery", "cat", "type", "group")";
 
-std::unique_ptr<db::CatalogueSession> Open(const QString &path)
-{
-    auto s = std::make_unique<db::CatalogueSession>();
-    if (db::CreateOrOpenCatalogue(*s, path, Version, credentials) != 0)
-        qFatal("cannot open %s", qPrintable(path));
-    return s;
-}
-
-double Seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
-
-// The engine runs in this process, so its work counts here too; other load on the machine does not.
-double CpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 struct Times {
     double wall = 0;
@@ -84,7 +65,7 @@ SourceRows ReadSource(db::CatalogueSession &s)
 // The same rows inserted by one prepared statement with bound values.
 Times RawLoop(const QString &path, const SourceRows &source)
 {
-    auto s = Open(path);
+    auto s = bench::openCatalogue(path);
     db::Query lookup(s->MainTransaction);
     for (const auto &[table, values] : source.lookupRows) {
         const QString key = table == QLatin1String("LOCATIONS") ? QStringLiteral("lid")
@@ -100,7 +81,7 @@ Times RawLoop(const QString &path, const SourceRows &source)
 
     QElapsedTimer t;
     t.start();
-    const double cpu = CpuSeconds();
+    const double cpu = (bench::processCpuMs() / 1000);
     db::Query insert(s->MainTransaction);
     insert.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", %1) VALUES(?%2))")
                       .arg(QLatin1String(Columns), QStringLiteral(", ?").repeated(20)));
@@ -112,7 +93,7 @@ Times RawLoop(const QString &path, const SourceRows &source)
         insert.execute();
     }
     s->MainTransaction.commit();
-    return {Seconds(t), CpuSeconds() - cpu};
+    return {bench::seconds(t), (bench::processCpuMs() / 1000) - cpu};
 }
 
 } // namespace
@@ -143,28 +124,28 @@ int main(int argc, char **argv)
 
     SourceRows rows;
     {
-        auto s = Open(source);
+        auto s = bench::openCatalogue(source);
         QElapsedTimer t;
         t.start();
         const qint64 n = exchange::ExportCsv(*s, ViewChoices(), all, file);
-        const double seconds = Seconds(t);
+        const double seconds = bench::seconds(t);
         bench::report(QStringLiteral("CSV export, all 24 fields, %1 records").arg(n), double(n) / seconds, "records/s");
         bench::report(QStringLiteral("CSV file size"), double(QFileInfo(file).size()) / (1024.0 * 1024.0), "MB");
         rows = ReadSource(*s);
     }
     const QString importFile = QDir(folder).filePath(QStringLiteral("importable.csv"));
     {
-        auto s = Open(source);
+        auto s = bench::openCatalogue(source);
         exchange::ExportCsv(*s, ViewChoices(), importable, importFile);
     }
     Times import;
     {
-        auto s = Open(imported);
+        auto s = bench::openCatalogue(imported);
         QElapsedTimer t;
         t.start();
-        const double cpu = CpuSeconds();
+        const double cpu = (bench::processCpuMs() / 1000);
         const exchange::CsvImportResult r = exchange::ImportCsv(*s, importable, importFile);
-        import = {Seconds(t), CpuSeconds() - cpu};
+        import = {bench::seconds(t), (bench::processCpuMs() / 1000) - cpu};
         bench::report(QStringLiteral("CSV import, fields 0 to 19, %1 records").arg(r.records),
                       double(r.records) / import.wall, "records/s");
     }

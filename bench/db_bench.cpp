@@ -15,8 +15,6 @@
 
 namespace {
 
-const db::Credentials credentials{QStringLiteral("SYSDBA"), QString()};
-constexpr int Version = 1000007000;
 constexpr int Adds = 10000;
 
 const char *const Distilleries[] = {"Ardbeg", "Lagavulin", "Glenfarclas", "Springbank", "Talisker",
@@ -56,7 +54,7 @@ int main(int argc, char *argv[])
     int n = 0;
     const double create = bench::medianMs(5, [&] {
         db::CatalogueSession s;
-        db::CreateOrOpenCatalogue(s, QDir(folder).filePath(QStringLiteral("new%1.wdb").arg(n++)), Version, credentials);
+        db::CreateOrOpenCatalogue(s, QDir(folder).filePath(QStringLiteral("new%1.wdb").arg(n++)), bench::SchemaVersion, bench::Credentials);
     });
     bench::report(QStringLiteral("create new catalogue (median of 5)"), create, "ms");
 
@@ -68,12 +66,12 @@ int main(int argc, char *argv[])
     }
     const double open = bench::medianMs(5, [&] {
         db::CatalogueSession s;
-        db::OpenCatalogueFile(s, big, Version, credentials);
+        db::OpenCatalogueFile(s, big, bench::SchemaVersion, bench::Credentials);
     });
     bench::report(QStringLiteral("open 100,000-record catalogue (median of 5)"), open, "ms");
 
     db::CatalogueSession s;
-    db::CreateOrOpenCatalogue(s, QDir(folder).filePath(QStringLiteral("adds.wdb")), Version, credentials);
+    db::CreateOrOpenCatalogue(s, QDir(folder).filePath(QStringLiteral("adds.wdb")), bench::SchemaVersion, bench::Credentials);
     const double commandWay = bench::medianMs(1, [&] {
         for (int i = 0; i < Adds; ++i)
             addLikeTheCommand(s, i);

@@ -33,20 +33,10 @@
 
 namespace {
 
-const db::Credentials credentials{QStringLiteral("SYSDBA"), QString()};
-constexpr int Version = 1000007000;
 constexpr int WheelStep = 3 * WhiskyTree::ScrollStep; // one notch of the mouse wheel
 constexpr int FrameMs = 16;                           // the pace of a smooth scroll
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
-// CPU time of the calling thread: what a figure costs apart from other processes on the machine.
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 struct Stat {
     int n = 0;
@@ -83,14 +73,14 @@ public:
         const int reads = m_cache.readCount();
         QElapsedTimer t;
         t.start();
-        const double cpu = threadCpuMs();
+        const double cpu = bench::threadCpuMs();
         RowDelegate::paint(painter, option, index);
         const double ms = msSince(t);
         if (m_cache.readCount() != reads) {
             ++coldRows;
             coldRowMax = std::max(coldRowMax, ms);
             coldRowSum += ms;
-            coldRowCpu.add(threadCpuMs() - cpu);
+            coldRowCpu.add(bench::threadCpuMs() - cpu);
             const auto *node = index.data(CatalogueModel::NodeDataRole).value<const CatalogueNodeData *>();
             if (node)
                 requested.emplace(node->img, msSince(m_clock));
@@ -140,12 +130,12 @@ protected:
         const int reads = m_cache.readCount();
         QElapsedTimer t;
         t.start();
-        const double cpu = threadCpuMs();
+        const double cpu = bench::threadCpuMs();
         WhiskyTree::paintEvent(event);
         const double ms = msSince(t);
         ++frames.count;
         if (m_cache.readCount() == reads) {
-            frames.warmCpu.add(threadCpuMs() - cpu);
+            frames.warmCpu.add(bench::threadCpuMs() - cpu);
             ++frames.warm;
             frames.warmMax = std::max(frames.warmMax, ms);
             frames.warmSum += ms;
@@ -256,7 +246,7 @@ int main(int argc, char *argv[])
     bench::report(QStringLiteral("catalogue file"), double(QFileInfo(path).size()) / (1024 * 1024), "MB");
 
     db::CatalogueSession session;
-    db::OpenCatalogueFile(session, path, Version, credentials);
+    db::OpenCatalogueFile(session, path, bench::SchemaVersion, bench::Credentials);
     CatalogueModel model(session);
     model.RefreshCatalogue();
 
@@ -266,17 +256,17 @@ int main(int argc, char *argv[])
         for (qint32 id = 1; id <= 12; ++id) {
             QElapsedTimer t;
             t.start();
-            double cpu = threadCpuMs();
+            double cpu = bench::threadCpuMs();
             const QByteArray data = db::LoadPicture(session, id);
             read.add(msSince(t));
-            readCpu.add(threadCpuMs() - cpu);
+            readCpu.add(bench::threadCpuMs() - cpu);
             t.restart();
-            cpu = threadCpuMs();
+            cpu = bench::threadCpuMs();
             QImage picture;
             DecodePictureReduced(data, QSize(PictureCache::ShrinkWidth, 1), picture);
             picture = picture.scaledToWidth(PictureCache::ShrinkWidth, Qt::SmoothTransformation);
             decode.add(msSince(t));
-            decodeCpu.add(threadCpuMs() - cpu);
+            decodeCpu.add(bench::threadCpuMs() - cpu);
         }
         bench::report(QStringLiteral("read one picture (about 2.5 MB), mean"), read.mean(), "ms");
         bench::report(QStringLiteral("read one picture, CPU mean"), readCpu.mean(), "ms");
@@ -314,10 +304,10 @@ int main(int argc, char *argv[])
     bench::report(QStringLiteral("one screen warm, per row"),
                   bench::medianMs(21, [&tree] { tree.viewport()->repaint(); }) / rows, "ms");
     {
-        const double cpu = threadCpuMs();
+        const double cpu = bench::threadCpuMs();
         for (int i = 0; i < 21; ++i)
             tree.viewport()->repaint();
-        bench::report(QStringLiteral("one screen warm, CPU per row"), (threadCpuMs() - cpu) / 21 / rows, "ms");
+        bench::report(QStringLiteral("one screen warm, CPU per row"), (bench::threadCpuMs() - cpu) / 21 / rows, "ms");
     }
     cache.setBackgroundDecoding(false);
     cache.clear();

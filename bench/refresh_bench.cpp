@@ -31,8 +31,6 @@
 
 namespace {
 
-const db::Credentials Credentials{QStringLiteral("SYSDBA"), QString()};
-constexpr int Version = 1000007000;
 constexpr int DistilleryField = 16;
 
 QString cataloguePath(const QString &folder, int records)
@@ -132,13 +130,6 @@ struct View {
     }
 };
 
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -155,11 +146,11 @@ void compare(const QString &what, int runs, const std::function<void()> &fetch,
         int k = 0;
         for (const auto *body : {&fetch, &refresh}) {
             QElapsedTimer t;
-            const double c0 = cpuMs();
+            const double c0 = bench::processCpuMs();
             t.start();
             (*body)();
             wall[k].push_back(double(t.nsecsElapsed()) / 1e6);
-            cpu[k].push_back(cpuMs() - c0);
+            cpu[k].push_back(bench::processCpuMs() - c0);
             ++k;
         }
     }
@@ -176,7 +167,7 @@ void measureSize(const QString &folder, int records, int runs)
     const QString path = cataloguePath(folder, records);
     ensureCatalogue(path, records);
     auto session = std::make_unique<db::CatalogueSession>();
-    if (db::OpenCatalogueFile(*session, path, Version, Credentials) != 0)
+    if (db::OpenCatalogueFile(*session, path, bench::SchemaVersion, bench::Credentials) != 0)
         throw db::DbError(QStringLiteral("cannot open ") + path);
     db::CatalogueSession &s = *session;
     View view(s);
@@ -192,24 +183,24 @@ void measureSize(const QString &folder, int records, int runs)
     // Measuring every row happens while the application is idle; compare it with the row
     // measure alone to see what the tree adds.
     QElapsedTimer settle;
-    double c0 = cpuMs();
+    double c0 = bench::processCpuMs();
     settle.start();
     view.tree.settleAllHeights();
     bench::report(QStringLiteral("ungrouped %1 every row measured (idle time), wall").arg(n), double(settle.nsecsElapsed()) / 1e6, "ms");
-    bench::report(QStringLiteral("ungrouped %1 every row measured (idle time), cpu").arg(n), cpuMs() - c0, "ms");
+    bench::report(QStringLiteral("ungrouped %1 every row measured (idle time), cpu").arg(n), bench::processCpuMs() - c0, "ms");
     const auto measure = view.delegate.rowMeasure();
     const int width = view.tree.viewport()->width();
-    c0 = cpuMs();
+    c0 = bench::processCpuMs();
     int sum = 0;
     for (int r = 0; r < view.model.rowCount(); ++r)
         sum += measure(view.model.nodeData(view.model.index(r, 0)), width, 0);
-    bench::report(QStringLiteral("ungrouped %1 row measure alone, every row, cpu").arg(n), cpuMs() - c0, "ms");
+    bench::report(QStringLiteral("ungrouped %1 row measure alone, every row, cpu").arg(n), bench::processCpuMs() - c0, "ms");
     std::printf("mean row height %d\n", sum / qMax(1, view.model.rowCount()));
     // The tree's own share: every row measured again with a measure that costs nothing.
     view.tree.setRowMeasure([](const CatalogueNodeData &node, int, int) { return 220 + node.wid % 7; });
-    c0 = cpuMs();
+    c0 = bench::processCpuMs();
     view.tree.settleAllHeights();
-    bench::report(QStringLiteral("ungrouped %1 every row measured with a free measure, cpu").arg(n), cpuMs() - c0, "ms");
+    bench::report(QStringLiteral("ungrouped %1 every row measured with a free measure, cpu").arg(n), bench::processCpuMs() - c0, "ms");
     view.tree.setRowMeasure(view.delegate.rowMeasure());
 
     ViewChoices grouped;
@@ -244,7 +235,7 @@ void measureSize(const QString &folder, int records, int runs)
 int memoryProbe(const QString &path)
 {
     auto session = std::make_unique<db::CatalogueSession>();
-    if (db::OpenCatalogueFile(*session, path, Version, Credentials) != 0)
+    if (db::OpenCatalogueFile(*session, path, bench::SchemaVersion, bench::Credentials) != 0)
         return 1;
     View view(*session);
     const long before = bench::currentRssKb();

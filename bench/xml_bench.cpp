@@ -20,19 +20,8 @@
 
 namespace {
 
-const db::Credentials credentials{QStringLiteral("SYSDBA"), QString()};
-constexpr int Version = 1000007000;
 constexpr int Records = 10000;
 
-std::unique_ptr<db::CatalogueSession> Open(const QString &path)
-{
-    auto s = std::make_unique<db::CatalogueSession>();
-    if (db::CreateOrOpenCatalogue(*s, path, Version, credentials) != 0)
-        qFatal("cannot open %s", qPrintable(path));
-    return s;
-}
-
-double Seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
 double Megabytes(const QString &path) { return double(QFileInfo(path).size()) / (1024.0 * 1024.0); }
 
 void MakeIfMissing(const QString &path, double pictureShare)
@@ -55,23 +44,23 @@ double ExportAndImport(const QString &folder, const QString &label, const QStrin
     const QString target = QDir(folder).filePath(stem + QStringLiteral("-imported.wdb"));
     QFile::remove(target);
     {
-        auto s = Open(source);
+        auto s = bench::openCatalogue(source);
         QElapsedTimer t;
         t.start();
         const int n = exchange::ExportXmlFile(*s, ViewChoices(), file);
-        const double secs = Seconds(t);
+        const double secs = bench::seconds(t);
         bench::report(QStringLiteral("export %1: records per second").arg(label), n / secs, "records/s");
         bench::report(QStringLiteral("export %1: megabytes written per second").arg(label), Megabytes(file) / secs, "MB/s");
         bench::report(QStringLiteral("export %1: file size").arg(label), Megabytes(file), "MB");
     }
-    auto s = Open(target);
+    auto s = bench::openCatalogue(target);
     exchange::XmlImportModes modes;
     modes.fill(exchange::XmlImportMode::Overwrite);
     const long rssBefore = bench::currentRssKb();
     QElapsedTimer t;
     t.start();
     const exchange::XmlImportResult r = exchange::ImportXmlFile(*s, modes, file);
-    const double secs = Seconds(t);
+    const double secs = bench::seconds(t);
     bench::report(QStringLiteral("import %1: records per second").arg(label), r.records / secs, "records/s");
     bench::report(QStringLiteral("import %1: megabytes read per second").arg(label), Megabytes(file) / secs, "MB/s");
     bench::report(QStringLiteral("import %1: peak memory above the start").arg(label),
@@ -121,7 +110,7 @@ double RawLoop(const QString &folder, const std::vector<Row> &rows)
     static const char *const Keys[7] = {"lid", "did", "cid", "tid", "gid", "bid", "clid"};
     const QString path = QDir(folder).filePath(QStringLiteral("raw.wdb"));
     QFile::remove(path);
-    auto s = Open(path);
+    auto s = bench::openCatalogue(path);
     db::Query insert(s->MainTransaction);
     insert.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age", "strength", "volume", "price", "rating", "dateadded", "datetasted", "distilled", "bottled", "nose", "taste", "finish", "comment", "url", "bookmark", "wish", "location", "distillery", "cat", "type", "group", "bottler", "color") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"));
     std::array<std::unique_ptr<db::Query>, 7> lookupInsert;
@@ -156,7 +145,7 @@ double RawLoop(const QString &folder, const std::vector<Row> &rows)
         insert.execute();
     }
     s->MainTransaction.commit();
-    const double secs = Seconds(t);
+    const double secs = bench::seconds(t);
     insert.release();
     for (auto &q : lookupInsert)
         q->release();
@@ -186,7 +175,7 @@ int main(int argc, char *argv[])
 
     std::vector<Row> rows;
     {
-        auto s = Open(withoutPictures);
+        auto s = bench::openCatalogue(withoutPictures);
         rows = ReadRows(*s);
     }
     const double raw = RawLoop(folder, rows);

@@ -1,6 +1,10 @@
 #include "BenchSupport.h"
 
+#include "Catalogue.h"
+#include "CatalogueSession.h"
+
 #include <QFile>
+#include <ctime>
 
 namespace bench {
 
@@ -15,6 +19,24 @@ static long statusField(const char *field)
             return line.mid(key.size()).trimmed().split(' ').first().toLong();
     return -1;
 }
+
+std::unique_ptr<db::CatalogueSession> openCatalogue(const QString &path)
+{
+    auto s = std::make_unique<db::CatalogueSession>();
+    if (db::CreateOrOpenCatalogue(*s, path, SchemaVersion, Credentials) != 0)
+        qFatal("cannot open %s", qPrintable(path));
+    return s;
+}
+
+static double cpuMs(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double processCpuMs() { return cpuMs(CLOCK_PROCESS_CPUTIME_ID); }
+double threadCpuMs() { return cpuMs(CLOCK_THREAD_CPUTIME_ID); }
 
 long peakRssKb() { return statusField("VmHWM"); }
 long currentRssKb() { return statusField("VmRSS"); }

@@ -1,5 +1,7 @@
 #include "CatalogueMaker.h"
 
+#include "BenchSupport.h"
+
 #include "Catalogue.h"
 #include "CatalogueSession.h"
 #include "DataAccess.h"
@@ -189,7 +191,7 @@ void makeCatalogue(const QString &path, const CatalogueSpec &spec)
     if (QFileInfo::exists(path))
         throw db::DbError(QStringLiteral("%1 exists already").arg(path));
     db::CatalogueSession s;
-    if (db::CreateOrOpenCatalogue(s, path, 1000007000, {QStringLiteral("SYSDBA"), QString()},
+    if (db::CreateOrOpenCatalogue(s, path, SchemaVersion, Credentials,
                                   [](const QString &m) { qWarning("%s", qPrintable(m)); }) != 0)
         throw db::DbError(QStringLiteral("could not create %1").arg(path));
     fillCatalogue(s, spec);
