@@ -30,10 +30,11 @@ QString quoteIdentifier(QString name)
 QString temporaryBeside(const QString &target, const char *purpose)
 {
     const QFileInfo info(target);
-    return info.dir().filePath(QStringLiteral(".%1.%2-%3-%4.part")
-                                   .arg(info.fileName(), QLatin1String(purpose))
-                                   .arg(::getpid())
-                                   .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
+    return info.dir().filePath(
+        QStringLiteral(".%1.%2-%3-%4.part")
+            .arg(info.fileName(), QLatin1String(purpose))
+            .arg(::getpid())
+            .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
 }
 
 bool existsOrLink(const QString &path)
@@ -170,7 +171,8 @@ void BackupCatalogue(const QString &catalogue, const QString &backupFile,
                      const Credentials &credentials, const ServiceLines &lines)
 {
     if (!QFileInfo(catalogue).isFile())
-        fail(QStringLiteral("The catalogue does not exist: %1").arg(QDir::toNativeSeparators(catalogue)));
+        fail(QStringLiteral("The catalogue does not exist: %1")
+                 .arg(QDir::toNativeSeparators(catalogue)));
     requireWritableFolder(backupFile, QStringLiteral("backup"));
     const QString temporary = temporaryBeside(backupFile, "backup");
     try {
@@ -224,14 +226,15 @@ CheckResult CheckCatalogue(const QString &catalogue, const Credentials &credenti
                            const ServiceLines &lines)
 {
     if (!QFileInfo(catalogue).isFile())
-        fail(QStringLiteral("The catalogue does not exist: %1").arg(QDir::toNativeSeparators(catalogue)));
+        fail(QStringLiteral("The catalogue does not exist: %1")
+                 .arg(QDir::toNativeSeparators(catalogue)));
     CheckResult result;
     static const QRegularExpression fault(
         QStringLiteral("\\b(errors? found|error|warning|corrupt|wrong|broken|orphan|lost)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     try {
-        for (const QString &line : services::Validate(QFileInfo(catalogue).absoluteFilePath(),
-                                                       credentials, lines)) {
+        for (const QString &line :
+             services::Validate(QFileInfo(catalogue).absoluteFilePath(), credentials, lines)) {
             if (fault.match(line).hasMatch())
                 result.findings << line.trimmed();
         }
@@ -245,9 +248,9 @@ CheckResult CheckCatalogue(const QString &catalogue, const Credentials &credenti
 
 void RowProgress::take(const QString &line)
 {
-    static const QRegularExpression count(QStringLiteral("^gbak:\\s*(\\d+) records (written|restored)"));
-    static const QRegularExpression table(
-        QStringLiteral("(writing|restoring) data for table"));
+    static const QRegularExpression count(
+        QStringLiteral("^gbak:\\s*(\\d+) records (written|restored)"));
+    static const QRegularExpression table(QStringLiteral("(writing|restoring) data for table"));
     if (const auto m = count.match(line); m.hasMatch()) {
         m_current = m.captured(1).toLongLong();
     } else if (table.match(line).hasMatch()) {

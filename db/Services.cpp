@@ -41,8 +41,9 @@ ServiceHandle attachManager(engine::Status &status, const Credentials &c)
         IProvider *p;
         ~ProviderRelease() { p->release(); }
     } release{provider};
-    return ServiceHandle(provider->attachServiceManager(
-        status.get(), "service_mgr", spb->getBufferLength(status.get()), spb->getBuffer(status.get())));
+    return ServiceHandle(provider->attachServiceManager(status.get(), "service_mgr",
+                                                        spb->getBufferLength(status.get()),
+                                                        spb->getBuffer(status.get())));
 }
 
 // Feeds a service that reads its input from us; an empty answer means the input has ended.
@@ -114,7 +115,8 @@ QStringList drain(engine::Status &status, IService *service,
     return errors;
 }
 
-void run(const Credentials &credentials, const std::function<void(engine::Status &, IXpbBuilder *)> &fill,
+void run(const Credentials &credentials,
+         const std::function<void(engine::Status &, IXpbBuilder *)> &fill,
          const std::function<void(const QString &)> &take, const InputSource &input = {})
 {
     engine::Status status;
@@ -123,7 +125,8 @@ void run(const Credentials &credentials, const std::function<void(engine::Status
         Builder spb(
             engine::util()->getXpbBuilder(status.get(), IXpbBuilder::SPB_START, nullptr, 0));
         fill(status, spb.get());
-        service->start(status.get(), spb->getBufferLength(status.get()), spb->getBuffer(status.get()));
+        service->start(status.get(), spb->getBufferLength(status.get()),
+                       spb->getBuffer(status.get()));
         const QStringList errors = drain(status, service.get(), take, input);
         if (!errors.isEmpty())
             throw DbError(errors.join(u'\n'));

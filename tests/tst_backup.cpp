@@ -19,10 +19,9 @@ namespace {
 QByteArray dump(db::Query &q)
 {
     static const char *const tables[][2] = {
-        {"WHISKY", "wid"},          {"LOCATIONS", "lid"}, {"DISTILLERIES", "did"},
-        {"CATEGORIES", "cid"},      {"TYPES", "tid"},     {"GROUPS", "gid"},
-        {"BOTTLERS", "bid"},        {"COLORS", "clid"},   {"IMAGES", "imgid"},
-        {"OPTIONS", "oid"}};
+        {"WHISKY", "wid"},   {"LOCATIONS", "lid"}, {"DISTILLERIES", "did"}, {"CATEGORIES", "cid"},
+        {"TYPES", "tid"},    {"GROUPS", "gid"},    {"BOTTLERS", "bid"},     {"COLORS", "clid"},
+        {"IMAGES", "imgid"}, {"OPTIONS", "oid"}};
     QByteArray out;
     QDataStream stream(&out, QIODevice::WriteOnly);
     for (const auto &t : tables) {
@@ -66,19 +65,23 @@ void fill(TestCatalogue &c, int records, bool largePictures = false)
     for (int size : {3 * 1024 * 1024 + 17, 5 * 1024 * 1024})
         pictures << db::StorePicture(s, randomBytes(largePictures ? size : size / 64), false, 0);
     for (int i = 0; i < records; ++i) {
-        const qint32 dist =
-            db::GetLookupId(s, QStringLiteral("Destillerie Ø %1").arg(i % 3), db::LookupKind::Distillery).id;
-        const qint32 loc = db::GetLookupId(s, QStringLiteral("Keller—Süd"), db::LookupKind::Location).id;
-        q.setSql(QStringLiteral(
-                     R"(INSERT INTO whisky ("wid", "name", "price", "age", "strength", "rating", "nose", "taste", "finish", "comment", "url", "distillery", "location", "img", "bookmark", "wish", "distilled", "bottled") )"
-                     R"(VALUES (%1, :NAME, 45.5, 12, 0.46, 8, :NOSE, :TASTE, :FINISH, :COMMENT, :URL, %2, %3, %4, %5, 0, 1998, 2010))")
-                     .arg(db::NextId(s, QStringLiteral("wid")))
-                     .arg(dist)
-                     .arg(loc)
-                     .arg(i < 2 ? QString::number(pictures[i]) : QStringLiteral("NULL"))
-                     .arg(i % 2 ? -1 : 0));
+        const qint32 dist = db::GetLookupId(s, QStringLiteral("Destillerie Ø %1").arg(i % 3),
+                                            db::LookupKind::Distillery)
+                                .id;
+        const qint32 loc =
+            db::GetLookupId(s, QStringLiteral("Keller—Süd"), db::LookupKind::Location).id;
+        q.setSql(
+            QStringLiteral(
+                R"(INSERT INTO whisky ("wid", "name", "price", "age", "strength", "rating", "nose", "taste", "finish", "comment", "url", "distillery", "location", "img", "bookmark", "wish", "distilled", "bottled") )"
+                R"(VALUES (%1, :NAME, 45.5, 12, 0.46, 8, :NOSE, :TASTE, :FINISH, :COMMENT, :URL, %2, %3, %4, %5, 0, 1998, 2010))")
+                .arg(db::NextId(s, QStringLiteral("wid")))
+                .arg(dist)
+                .arg(loc)
+                .arg(i < 2 ? QString::number(pictures[i]) : QStringLiteral("NULL"))
+                .arg(i % 2 ? -1 : 0));
         q.setParam(QStringLiteral("NAME"), QStringLiteral("Ardbeg Ür %1 «Torf»").arg(i));
-        q.setParam(QStringLiteral("NOSE"), QStringLiteral("Rauch, Jod — 燻製の香り\nzweite Zeile %1").arg(i));
+        q.setParam(QStringLiteral("NOSE"),
+                   QStringLiteral("Rauch, Jod — 燻製の香り\nzweite Zeile %1").arg(i));
         q.setParam(QStringLiteral("TASTE"), QString(20000, QChar(0x00E9)) + QString::number(i));
         q.setParam(QStringLiteral("FINISH"), QStringLiteral("lang ☺"));
         q.setParam(QStringLiteral("COMMENT"), QString());
@@ -90,7 +93,8 @@ void fill(TestCatalogue &c, int records, bool largePictures = false)
 
 QStringList entries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
 }
 
 } // namespace
@@ -128,7 +132,8 @@ void tst_Backup::backupRestoresEveryByte()
     c.session().MainTransaction.rollback();
     QVERIFY(QFileInfo(fbk).size() > 8 * 1024 * 1024);
     QCOMPARE(progress.rows(), mark.rows);
-    QCOMPARE(QFileInfo(fbk).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    QCOMPARE(QFileInfo(fbk).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+             QFile::Permissions());
 
     const QString restored = QDir(c.folder()).filePath(QStringLiteral("restored.wdb"));
     db::RowProgress restoring;
@@ -137,9 +142,9 @@ void tst_Backup::backupRestoresEveryByte()
     QCOMPARE(restoring.rows(), mark.rows);
     QCOMPARE(dumpFile(restored), before);
     QVERIFY(db::CheckCatalogue(restored, c.credentials()).sound);
-    QCOMPARE(entries(c.folder()), QStringList({QStringLiteral("cellar 2026-01-01 10-00-00.fbk"),
-                                               QStringLiteral("restored.wdb"),
-                                               QStringLiteral("test.wdb")}));
+    QCOMPARE(entries(c.folder()),
+             QStringList({QStringLiteral("cellar 2026-01-01 10-00-00.fbk"),
+                          QStringLiteral("restored.wdb"), QStringLiteral("test.wdb")}));
 }
 
 void tst_Backup::gbakRestoresOurBackup()
@@ -154,7 +159,8 @@ void tst_Backup::gbakRestoresOurBackup()
 
     const QString restored = QDir(c.folder()).filePath(QStringLiteral("by-gbak.wdb"));
     QProcess p;
-    p.start(gbak, {QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), fbk, restored});
+    p.start(gbak, {QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), fbk,
+                   restored});
     QVERIFY(p.waitForFinished(120000));
     QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
     QCOMPARE(dumpFile(restored), before);
@@ -278,10 +284,12 @@ void tst_Backup::markMovesWithWritesOnly_data()
     QTest::addColumn<bool>("moves");
     QTest::newRow("reading") << R"(SELECT COUNT(*) FROM whisky)" << false;
     QTest::newRow("update") << R"(UPDATE whisky SET "rating" = 9 WHERE "wid" = 2)" << true;
-    QTest::newRow("update to the same value") << R"(UPDATE whisky SET "bookmark" = "bookmark" WHERE "wid" = 1)" << true;
+    QTest::newRow("update to the same value")
+        << R"(UPDATE whisky SET "bookmark" = "bookmark" WHERE "wid" = 1)" << true;
     QTest::newRow("insert") << R"(INSERT INTO whisky ("wid", "name") VALUES (100, 'x'))" << true;
     QTest::newRow("delete") << R"(DELETE FROM whisky WHERE "wid" = 3)" << true;
-    QTest::newRow("lookup rename") << R"(UPDATE locations SET "value" = 'Keller' WHERE "lid" = 1)" << true;
+    QTest::newRow("lookup rename")
+        << R"(UPDATE locations SET "value" = 'Keller' WHERE "lid" = 1)" << true;
     QTest::newRow("new table") << R"(CREATE TABLE drammery_extra ("x" INTEGER))" << true;
 }
 
