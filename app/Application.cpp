@@ -40,6 +40,11 @@ bool DrammeryApplication::notify(QObject *receiver, QEvent *event)
             return true;
         }
     }
+    struct Depth {
+        int &depth;
+        explicit Depth(int &d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(m_eventDepth);
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
@@ -85,6 +90,12 @@ bool DrammeryApplication::Guarded(const std::function<void()> &step)
         ShowError(QStringLiteral("Unknown error"));
     }
     return false;
+}
+
+int DrammeryApplication::eventDepth()
+{
+    const auto *app = dynamic_cast<const DrammeryApplication *>(QCoreApplication::instance());
+    return app ? app->m_eventDepth : 0;
 }
 
 void DrammeryApplication::setErrorPresenter(ErrorPresenter p) { presenter() = std::move(p); }

@@ -22,4 +22,10 @@ public:
     static bool Guarded(const std::function<void()> &step);
     // Replaces the error box, for runs without anyone to click it away.
     static void setErrorPresenter(ErrorPresenter presenter);
+    // How many events are being delivered one inside the other right now: 1 in a handler called
+    // from the main loop, more while a handler runs a dialog or pumps events. 0 outside any.
+    static int eventDepth();
+
+private:
+    int m_eventDepth = 0;
 };

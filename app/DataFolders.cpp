@@ -2,13 +2,14 @@
 
 #include "AppInfo.h"
 
+#include <PrivateFolder.h>
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
 #include <stdexcept>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -32,16 +33,14 @@ QString privateTempFolder()
         fail(QStringLiteral("Temp data folder could not be found!"));
     const QString folder = withSeparator(QDir(base).canonicalPath()) +
                            QStringLiteral("%1-%2/").arg(appinfo::Title).arg(::getuid());
-    const QByteArray native = QFile::encodeName(folder);
-    ::mkdir(native.constData(), 0700);
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (db::EnsurePrivateFolder(folder))
+        return folder;
+    // Another user took the name first: that must not keep this user's catalogue from opening.
+    const QString runtime = db::PrivateRuntimeFolder();
+    const QString fallback = withSeparator(runtime) + QStringLiteral("tmp/");
+    if (runtime.isEmpty() || !db::EnsurePrivateFolder(fallback))
         fail(QStringLiteral("Temp data folder could not be created: %1").arg(folder));
-    if (st.st_uid != ::getuid())
-        fail(QStringLiteral("Temp data folder belongs to another user: %1").arg(folder));
-    if ((st.st_mode & 077) != 0)
-        ::chmod(native.constData(), 0700);
-    return folder;
+    return fallback;
 }
 
 } // namespace

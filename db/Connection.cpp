@@ -61,6 +61,7 @@ void Connection::open(bool create)
         const unsigned char *buffer = dpb->getBuffer(status.get());
         m_attachment = create ? provider->createDatabase(status.get(), path.constData(), length, buffer)
                               : provider->attachDatabase(status.get(), path.constData(), length, buffer);
+        ++m_generation;
     } catch (const FbException &e) {
         provider->release();
         throw engine::toError(e);
@@ -83,6 +84,7 @@ void Connection::disconnect() noexcept
         m_attachment->release();
     }
     m_attachment = nullptr;
+    ++m_generation;
 }
 
 void Connection::detach(Transaction *t)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <vector>
 
 namespace Firebird {
@@ -40,6 +41,9 @@ public:
     void disconnect() noexcept;
 
     Firebird::IAttachment *attachment() const { return m_attachment; }
+    // Changes whenever the connection attaches or detaches, so a command can tell that the
+    // catalogue it started on is no longer the one open.
+    quint64 generation() const { return m_generation; }
 
 private:
     void open(bool create);
@@ -51,6 +55,7 @@ private:
     Credentials m_credentials;
     Firebird::IAttachment *m_attachment = nullptr;
     std::vector<Transaction *> m_transactions;
+    quint64 m_generation = 0;
 };
 
 } // namespace db

@@ -1,35 +1,35 @@
 #include "Engine.h"
 
+#include "PrivateFolder.h"
+
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <cstdlib>
 #include <ibase.h>
 #include <mutex>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db::engine {
 
 namespace {
 
-// The engine keeps its lock files in /tmp/firebird by default, which only root may use. Give every
-// user a private folder instead, unless the caller has chosen one.
+// The engine keeps its lock files in /tmp/firebird by default, which only root may use and any
+// user may take first. Give every user a folder inside their private one instead, unless the caller
+// has chosen one.
 void prepareLockFolder()
 {
     if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
         return;
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !QDir(base).exists())
-        base = QDir::tempPath();
+    const QString base = PrivateRuntimeFolder();
+    if (base.isEmpty())
+        return;
     const QString folder =
         QDir(base).filePath(QStringLiteral("drammery-firebird-%1").arg(::getuid()));
-    const QByteArray path = QFile::encodeName(folder);
-    ::mkdir(path.constData(), 0700);
-    struct stat st {};
-    if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
-        qputenv("FIREBIRD_LOCK", path);
+    if (EnsurePrivateFolder(folder))
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "CatalogueNode.h"
 
+#include "CatalogueGuard.h"
 #include "CatalogueSession.h"
 #include "DbError.h"
 #include "SqlText.h"
@@ -21,6 +22,7 @@ void TasteDateActExecute(RecordHost &host)
     const qint32 wid = node->wid;
     const QDate stored = node->datetasted;
     const QString current = db::formatUserDate(stored);
+    const db::CatalogueGuard guard(host.session().CatalogueDb);
     bool ok = false;
     QString answer = QInputDialog::getText(host.dialogParent(), QStringLiteral("Change date tasted"),
                                            QStringLiteral("New date:"), QLineEdit::Normal, current, &ok);
@@ -30,6 +32,7 @@ void TasteDateActExecute(RecordHost &host)
     if (stored.isValid() && answer == current)
         return;
 
+    guard.check();
     auto &s = host.session();
     try {
         s.MainTransaction.start();

@@ -7,6 +7,7 @@
 
 #include "CatalogueNode.h"
 
+#include "CatalogueGuard.h"
 #include "CatalogueSession.h"
 
 #include <QCheckBox>
@@ -72,9 +73,11 @@ void fillDialog(TRecordDlg &dlg, const CatalogueNodeData &node, db::CatalogueSes
 
 void AddActExecute(RecordHost &host)
 {
+    const db::CatalogueGuard guard(host.session().CatalogueDb);
     auto dialog = createDialog(host);
     if (dialog->exec() != QDialog::Accepted)
         return;
+    guard.check();
     const qint32 wid = AddRecord(host.session(), RecordInput::fromDialog(*dialog));
     host.setSelWID(wid);
     host.refreshCatalogue();
@@ -88,10 +91,13 @@ void EditActExecute(RecordHost &host)
     if (!focused || !focused->isRecord())
         return;
     const CatalogueNodeData stored = *focused; // the refresh below frees the node
+    const db::CatalogueGuard guard(host.session().CatalogueDb);
     auto dialog = createDialog(host);
     fillDialog(*dialog, stored, host.session());
-    if (dialog->exec() == QDialog::Accepted)
+    if (dialog->exec() == QDialog::Accepted) {
+        guard.check();
         UpdateRecord(host.session(), stored, RecordInput::fromDialog(*dialog));
+    }
     host.setSelWID(stored.wid);
     host.refreshCatalogue();
     host.updateStatusLine();
@@ -106,6 +112,7 @@ void DeleteActExecute(RecordHost &host)
     }
     if (records.empty())
         return;
+    const db::CatalogueGuard guard(host.session().CatalogueDb);
     QMessageBox question(QMessageBox::Question, QStringLiteral("Confirmation"),
                          QStringLiteral("Really delete all selcted records?"),
                          QMessageBox::Yes | QMessageBox::No, host.dialogParent());
@@ -113,6 +120,7 @@ void DeleteActExecute(RecordHost &host)
     question.setEscapeButton(QMessageBox::No);
     if (question.exec() != QMessageBox::Yes)
         return;
+    guard.check();
 
     // Every statement first: a failure rolls all of them back and the tree still shows them all.
     auto &s = host.session();

@@ -1,6 +1,8 @@
 #include "CsvCommands.h"
 
 #include "CatalogueField.h"
+#include "CatalogueGuard.h"
+#include "CatalogueSession.h"
 #include "CsvConfigForm.h"
 #include "CsvExport.h"
 #include "CsvImport.h"
@@ -83,6 +85,7 @@ void ExporttoCSVfile1Click(QWidget *parent, db::CatalogueSession &s, const ViewC
 
 bool CSVImportActExecute(QWidget *parent, db::CatalogueSession &s, CsvSettings &settings)
 {
+    const db::CatalogueGuard guard(s.CatalogueDb);
     QString path;
     {
         TcsvConfigForm form(parent);
@@ -91,6 +94,7 @@ bool CSVImportActExecute(QWidget *parent, db::CatalogueSession &s, CsvSettings &
             return false;
         path = ReadCsvForm(form, settings);
     }
+    guard.check();
     ProgressDialogReporter progress(parent);
     const CsvImportResult result = ImportCsv(s, settings, path, &progress);
     return result.started && !result.cancelled;

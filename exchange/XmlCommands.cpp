@@ -1,5 +1,7 @@
 #include "XmlCommands.h"
 
+#include "CatalogueGuard.h"
+#include "CatalogueSession.h"
 #include "ProgressReporter.h"
 #include "XmlConfigForm.h"
 #include "XmlExport.h"
@@ -50,10 +52,12 @@ void ExporttoXML1Click(QWidget *parent, db::CatalogueSession &s, const ViewChoic
 
 bool ImportfromXMLfile1Click(QWidget *parent, db::CatalogueSession &s, XmlFieldValues &xmlFields)
 {
+    const db::CatalogueGuard guard(s.CatalogueDb);
     TxmlConfigForm xmlConfigForm(parent);
     xmlConfigForm.setModes(xmlFields);
     if (xmlConfigForm.exec() != QDialog::Accepted)
         return false;
+    guard.check();
     xmlFields = xmlConfigForm.modes();
     BusyCursor busy;
     ProgressDialogReporter progress(parent);

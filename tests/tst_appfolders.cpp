@@ -2,6 +2,7 @@
 #include "DataFolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -72,6 +73,56 @@ private slots:
         QTEST(o.doPortableApps, "portableApps");
         QTEST(o.noDonate, "noDonate");
         QTEST(o.FileName, "fileName");
+    }
+
+    void cataloguePaths_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("paths");
+        // A file manager passes an existing file of any name.
+        const QString existing = m_home.filePath(QStringLiteral("cellar.fdb"));
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QTest::newRow("bare catalogue") << QStringList{"/cellar/Ærø.wdb"}
+                                        << QStringList{"/cellar/Ærø.wdb"};
+        QTest::newRow("suffix in any case") << QStringList{"a.WDB"} << QStringList{"a.WDB"};
+        QTest::newRow("existing file") << QStringList{existing} << QStringList{existing};
+        QTest::newRow("missing file without suffix")
+            << QStringList{m_home.filePath(QStringLiteral("gone.fdb")), "portable", "x"}
+            << QStringList();
+        QTest::newRow("in order with open")
+            << QStringList{"/a.wdb", "-OPEN=/b.wdb", "-portable", "c.wdb"}
+            << QStringList{"/a.wdb", "/b.wdb", "c.wdb"};
+        QTest::newRow("toolkit values are not catalogues")
+            << QStringList{"-style", "x.wdb", "--platform", existing, "-session", "s.wdb", "d.wdb"}
+            << QStringList{"d.wdb"};
+        QTest::newRow("options are never paths")
+            << QStringList{"--help.wdb", "-nodonate", "-x.wdb"} << QStringList();
+    }
+    void cataloguePaths()
+    {
+        QFETCH(QStringList, args);
+        QTEST(CataloguePaths(args), "paths");
+        CommandLineOptions o;
+        ParseCommandLine(args, o);
+        QFETCH(QStringList, paths);
+        QCOMPARE(o.FileName, paths.isEmpty() ? QString() : paths.back());
+    }
+
+    void requestedInfo_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("request");
+        QTest::newRow("none") << QStringList{"-open=/a.wdb", "-h", "-help", "-version"}
+                              << int(InfoRequest::None);
+        QTest::newRow("help") << QStringList{"/a.wdb", "--help"} << int(InfoRequest::Help);
+        QTest::newRow("first wins") << QStringList{"--version", "--help"}
+                                    << int(InfoRequest::Version);
+    }
+    void requestedInfo()
+    {
+        QFETCH(QStringList, args);
+        QTEST(int(RequestedInfo(args)), "request");
     }
 
     void stripTwoFolderLevels_data()

@@ -1,6 +1,7 @@
 #include "AppInfo.h"
 #include "Application.h"
 #include "CommandLine.h"
+#include "ForwardedPaths.h"
 #include "Icons.h"
 #include "MainWindow.h"
 #include "ShutdownSignals.h"
@@ -12,6 +13,8 @@
 
 #include <QFileInfo>
 #include <QSessionManager>
+
+#include <cstdio>
 
 namespace {
 
@@ -41,16 +44,28 @@ void closeModalDialogs(const QWidget *window)
 int main(int argc, char *argv[])
 {
     const QStringList args = argumentsOf(argc, argv);
+    switch (RequestedInfo(args)) {
+    case InfoRequest::Help:
+        std::fputs(HelpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case InfoRequest::Version:
+        std::fputs(VersionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case InfoRequest::None:
+        break;
+    }
 
     // A start that names catalogues hands them to a running instance and ends once it has them.
     QStringList paths;
     // The running instance has a current folder of its own: relative paths go as full paths.
-    for (const QString &arg : args)
-        if (IsOpenArgument(arg) && !OpenArgumentPath(arg).isEmpty())
-            paths << QFileInfo(OpenArgumentPath(arg)).absoluteFilePath();
+    for (const QString &path : CataloguePaths(args))
+        if (!path.isEmpty())
+            paths << QFileInfo(path).absoluteFilePath();
     if (!paths.isEmpty()) {
         QCoreApplication probe(argc, argv);
-        if (SingleInstance::ForwardPaths(paths) > 0)
+        // Whatever the running instance did not take (it is gone, hangs, or is not this user's)
+        // opens in a window of this start's own.
+        if (SingleInstance::ForwardPaths(paths) == paths.size())
             return 0;
     }
 
@@ -80,11 +95,15 @@ int main(int argc, char *argv[])
         TFullImgDlg popup(&mainWindow);
         mainWindow.FullImgDlg = &popup;
 
-        // The channel opens once the window can take paths.
-        SingleInstance instance;
-        instance.setPathHandler([&mainWindow](const QString &path) {
-            DrammeryApplication::Guarded([&] { mainWindow.OpenCatalogue(path); });
+        // The channel opens once the window can take paths; they wait until no dialog or command
+        // could be working on the catalogue that is open.
+        ForwardedPaths forwarded([&mainWindow](const QString &path) {
+            // A path that comes while the window closes is not opened after its last commit.
+            if (mainWindow.isVisible())
+                DrammeryApplication::Guarded([&] { mainWindow.OpenCatalogue(path); });
         });
+        SingleInstance instance;
+        instance.setPathHandler([&forwarded](const QString &path) { forwarded.add(path); });
         instance.listen();
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainWindow,
                          [&](QSessionManager &) {
