@@ -22,15 +22,21 @@ QString asciiLower(const QString &text)
 // value ("-platform offscreen", "-session 1a2b") is not a catalogue.
 bool takesToolkitValue(const QString &argument)
 {
-    static const QStringList options{
-        QStringLiteral("platform"),     QStringLiteral("platformpluginpath"),
-        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
-        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
-        QStringLiteral("qwindowtitle"), QStringLiteral("session"),
-        QStringLiteral("style"),        QStringLiteral("stylesheet"),
-        QStringLiteral("display"),      QStringLiteral("geometry"),
-        QStringLiteral("title"),        QStringLiteral("name"),
-        QStringLiteral("icon")};
+    static const QStringList options{QStringLiteral("platform"),
+                                     QStringLiteral("platformpluginpath"),
+                                     QStringLiteral("platformtheme"),
+                                     QStringLiteral("plugin"),
+                                     QStringLiteral("qwindowgeometry"),
+                                     QStringLiteral("qwindowicon"),
+                                     QStringLiteral("qwindowtitle"),
+                                     QStringLiteral("session"),
+                                     QStringLiteral("style"),
+                                     QStringLiteral("stylesheet"),
+                                     QStringLiteral("display"),
+                                     QStringLiteral("geometry"),
+                                     QStringLiteral("title"),
+                                     QStringLiteral("name"),
+                                     QStringLiteral("icon")};
     QString name = argument;
     if (name.startsWith(u"--"))
         name.remove(0, 2);

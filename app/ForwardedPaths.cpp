@@ -2,7 +2,8 @@
 
 #include "Application.h"
 
-ForwardedPaths::ForwardedPaths(Opener open, QObject *parent) : QObject(parent), m_open(std::move(open))
+ForwardedPaths::ForwardedPaths(Opener open, QObject *parent)
+    : QObject(parent), m_open(std::move(open))
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &ForwardedPaths::tryOpen);
@@ -17,8 +18,8 @@ void ForwardedPaths::add(const QString &path)
 
 bool ForwardedPaths::WindowIsFree()
 {
-    // A command runs in an event handler; a timer that fires inside the nested loop of its dialog or
-    // its progress is more than one event deep.
+    // A command runs in an event handler; a timer that fires inside the nested loop of its dialog
+    // or its progress is more than one event deep.
     return !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
            DrammeryApplication::eventDepth() <= 1;
 }

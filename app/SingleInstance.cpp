@@ -124,7 +124,8 @@ int SingleInstance::ForwardPaths(const QStringList &paths, const QString &name, 
         const QDeadlineTimer deadline(timeoutMs);
         socket.write(instance::EncodeMessage(instance::OpenPathTag, path));
         bool answered = false;
-        while (!answered && socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired()) {
+        while (!answered && socket.state() == QLocalSocket::ConnectedState &&
+               !deadline.hasExpired()) {
             if (socket.bytesToWrite() > 0)
                 socket.waitForBytesWritten(int(deadline.remainingTime()));
             else if (socket.bytesAvailable() > 0)

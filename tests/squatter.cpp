@@ -35,7 +35,8 @@ int listenAt(const std::string &folder, const std::string &uid)
     ::unlink(path.c_str());
     const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
     const sockaddr_un address = addressOf(path);
-    if (server < 0 || ::bind(server, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+    if (server < 0 ||
+        ::bind(server, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
         ::chmod(path.c_str(), 0777) != 0 || ::listen(server, 8) != 0) {
         std::perror("squatter");
         return 1;
@@ -60,7 +61,8 @@ int send(const std::string &socketPath, const std::string &path)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     const sockaddr_un address = addressOf(socketPath);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+    if (fd < 0 ||
+        ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
         std::printf("refused\n");
         return 0;
     }
@@ -76,7 +78,8 @@ int send(const std::string &socketPath, const std::string &path)
     [[maybe_unused]] const ssize_t written = ::write(fd, message.data(), message.size());
     pollfd wait{fd, POLLIN, 0};
     char answer = 0;
-    const bool answered = ::poll(&wait, 1, 10000) == 1 && ::read(fd, &answer, 1) == 1 && answer == 6;
+    const bool answered =
+        ::poll(&wait, 1, 10000) == 1 && ::read(fd, &answer, 1) == 1 && answer == 6;
     std::printf(answered ? "answered\n" : "refused\n");
     return 0;
 }

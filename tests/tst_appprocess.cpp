@@ -38,7 +38,8 @@ class TestAppProcess : public QObject {
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home);
-        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "XDG_CACHE_HOME", "FIREBIRD_LOCK"})
+        for (const char *name :
+             {"XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "XDG_CACHE_HOME", "FIREBIRD_LOCK"})
             env.remove(QLatin1String(name));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
         env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
@@ -46,16 +47,16 @@ class TestAppProcess : public QObject {
         return env;
     }
 
-    std::unique_ptr<QProcess> start(const QString &home, const QStringList &args,
-                                    const QString &folder = QString(),
-                                    QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
+    std::unique_ptr<QProcess>
+    start(const QString &home, const QStringList &args, const QString &folder = QString(),
+          QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
     {
         return startWith(environment(home), args, folder.isEmpty() ? home : folder, channels);
     }
 
-    static std::unique_ptr<QProcess> startWith(const QProcessEnvironment &env, const QStringList &args,
-                                               const QString &folder,
-                                               QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
+    static std::unique_ptr<QProcess>
+    startWith(const QProcessEnvironment &env, const QStringList &args, const QString &folder,
+              QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
     {
         auto p = std::make_unique<QProcess>();
         p->setWorkingDirectory(folder);
@@ -92,8 +93,8 @@ class TestAppProcess : public QObject {
         p->start(QStringLiteral("setpriv"),
                  QStringList{QStringLiteral("--reuid=%1").arg(m_other.uid),
                              QStringLiteral("--regid=%1").arg(m_other.gid),
-                             QStringLiteral("--clear-groups"), m_squatter}
-                     + args);
+                             QStringLiteral("--clear-groups"), m_squatter} +
+                     args);
         if (!p->waitForStarted(10000))
             return nullptr;
         return p;
@@ -127,7 +128,10 @@ class TestAppProcess : public QObject {
         return p.readLine().trimmed();
     }
 
-    struct { uid_t uid = 0; gid_t gid = 0; } m_other;
+    struct {
+        uid_t uid = 0;
+        gid_t gid = 0;
+    } m_other;
     QString m_squatter;
 
 private slots:
@@ -202,7 +206,8 @@ private slots:
 
         terminate(*a);
         const QString text = settingsText(home);
-        for (const char *section : {"[Position]", "[Filters]", "[WebSearch]", "[DataBase]", "[CSV]", "[XML]"})
+        for (const char *section :
+             {"[Position]", "[Filters]", "[WebSearch]", "[DataBase]", "[CSV]", "[XML]"})
             QVERIFY2(text.contains(QLatin1String(section)), section);
         // The instance shows the last catalogue handed to it; the settings remember it.
         const QString stored = text.section(QStringLiteral("FileName="), 1).section(u'\n', 0, 0);
@@ -213,7 +218,8 @@ private slots:
 
         // The first catalogue was made with its seed values.
         db::CatalogueSession s;
-        QCOMPARE(db::OpenCatalogueFile(s, first, 1000007000, {QStringLiteral("SYSDBA"), QString()}), 0);
+        QCOMPARE(db::OpenCatalogueFile(s, first, 1000007000, {QStringLiteral("SYSDBA"), QString()}),
+                 0);
         s.MainQuery.setSql(QStringLiteral(R"(SELECT "version" FROM options)"));
         s.MainQuery.open();
         QCOMPARE(s.MainQuery.asInteger(0), 1000007000);
@@ -231,7 +237,8 @@ private slots:
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("output");
         QTest::newRow("version") << "--version" << QStringLiteral("Drammery 1.0.7.0\n");
-        QTest::newRow("help") << "--help" << QStringLiteral("Usage: drammery [options] [catalogue]\n");
+        QTest::newRow("help") << "--help"
+                              << QStringLiteral("Usage: drammery [options] [catalogue]\n");
     }
     // They print, end with 0 and never start up, whatever else the command line says.
     void infoRequests()
@@ -298,7 +305,8 @@ private slots:
         });
         const QString lonely = path(QStringLiteral("lonely/own.wdb"));
         auto b = start(path(QStringLiteral("home2")), {QStringLiteral("-open=") + lonely});
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lonely) || b->state() != QProcess::Running, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lonely) || b->state() != QProcess::Running,
+                                 60000);
         QVERIFY(!held.isEmpty()); // it did ask
         QVERIFY(QFileInfo::exists(lonely));
         terminate(*b);
@@ -319,8 +327,10 @@ private slots:
             QSKIP("needs root and setpriv to run a second user id (nobody)");
         QFETCH(bool, runtimeFolder);
         const QString tag = runtimeFolder ? QStringLiteral("run") : QStringLiteral("tmp");
-        const QString squatted = runtimeFolder ? shared() + QStringLiteral("/nobody-run") : shared();
-        auto squatter = startAsOtherUser({QStringLiteral("listen"), squatted, QString::number(::getuid())});
+        const QString squatted =
+            runtimeFolder ? shared() + QStringLiteral("/nobody-run") : shared();
+        auto squatter =
+            startAsOtherUser({QStringLiteral("listen"), squatted, QString::number(::getuid())});
         QVERIFY(squatter);
         QCOMPARE(waitForLine(*squatter), QByteArray("ready"));
 
@@ -336,7 +346,8 @@ private slots:
         const QString first = path(QStringLiteral("squat-%1/first.wdb").arg(tag));
         const QString second = path(QStringLiteral("squat-%1/second.wdb").arg(tag));
         auto a = startWith(env, {QStringLiteral("-open=") + first}, home);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(first) || a->state() != QProcess::Running, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(first) || a->state() != QProcess::Running,
+                                 60000);
         QVERIFY(QFileInfo::exists(first));
 
         // Its socket and the engine's lock folder are in the user's own folder, closed to others.
@@ -349,7 +360,8 @@ private slots:
             QCOMPARE(st.st_mode & 0777, 0700u);
         }
         QTRY_VERIFY_WITH_TIMEOUT(
-            QFileInfo::exists(own + QStringLiteral("/drammery-%1.instance").arg(::getuid())), 30000);
+            QFileInfo::exists(own + QStringLiteral("/drammery-%1.instance").arg(::getuid())),
+            30000);
 
         // A second start reaches the first one there.
         auto b = startWith(env, {QStringLiteral("-open=") + second}, home);

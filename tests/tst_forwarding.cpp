@@ -53,10 +53,10 @@ void addRecords(TestCatalogue &c, const QStringList &names)
 QString contents(TestCatalogue &c)
 {
     c.session().MainTransaction.commit();
-    const QString text = c.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky")) + u'|' +
-                         c.scalar(QStringLiteral(R"(SELECT "name" FROM whisky WHERE "wid" = 100)")) +
-                         u'|' +
-                         c.scalar(QStringLiteral(R"(SELECT "name" FROM whisky WHERE "wid" = 101)"));
+    const QString text =
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky")) + u'|' +
+        c.scalar(QStringLiteral(R"(SELECT "name" FROM whisky WHERE "wid" = 100)")) + u'|' +
+        c.scalar(QStringLiteral(R"(SELECT "name" FROM whisky WHERE "wid" = 101)"));
     c.session().MainTransaction.commit();
     return text;
 }
@@ -78,8 +78,8 @@ class TestForwarding : public QObject {
     {
         const QModelIndex record = w.model()->indexOfRecord(100);
         QVERIFY(record.isValid());
-        w.tree()->selectionModel()->setCurrentIndex(
-            record, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        w.tree()->selectionModel()->setCurrentIndex(record, QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
         bool answered = false;
         if (command == Delete) {
             whenModal<QMessageBox>(
@@ -180,7 +180,8 @@ private slots:
         QCOMPARE(contents(y), QStringLiteral("2|Yarrow|Yew"));
         QCOMPARE(contents(x), QStringLiteral("2|Alpha|Beta"));
         QCOMPARE(m_errors.size(), 1);
-        QVERIFY2(m_errors[0].contains(QStringLiteral("nothing was written")), qPrintable(m_errors[0]));
+        QVERIFY2(m_errors[0].contains(QStringLiteral("nothing was written")),
+                 qPrintable(m_errors[0]));
         QVERIFY(w.close());
     }
 

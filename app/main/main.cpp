@@ -45,14 +45,11 @@ int main(int argc, char *argv[])
 {
     const QStringList args = argumentsOf(argc, argv);
     switch (RequestedInfo(args)) {
-    case InfoRequest::Help:
-        std::fputs(HelpText().toLocal8Bit().constData(), stdout);
-        return 0;
+    case InfoRequest::Help: std::fputs(HelpText().toLocal8Bit().constData(), stdout); return 0;
     case InfoRequest::Version:
         std::fputs(VersionText().toLocal8Bit().constData(), stdout);
         return 0;
-    case InfoRequest::None:
-        break;
+    case InfoRequest::None: break;
     }
 
     // A start that names catalogues hands them to a running instance and ends once it has them.
