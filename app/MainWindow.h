@@ -28,6 +28,7 @@ class RowDelegate;
 class PictureCache;
 class HotArea;
 class MainRecordHost;
+class FirstStartText;
 namespace exchange {
 class XmlExportDialog;
 }
@@ -37,6 +38,9 @@ class XmlExportDialog;
 class TWhiskyMain final : public QMainWindow {
     Q_OBJECT
 public:
+    // How long the status line tells what an import added.
+    static constexpr int ImportMessageMs = 5000;
+
     // `arguments` are the command-line arguments without the program name.
     TWhiskyMain(db::CatalogueSession &session, const QStringList &arguments,
                 QWidget *parent = nullptr);
@@ -112,6 +116,7 @@ private:
     void ConnectHotArea();
     void WebActExecute();
     void ShowChangedCatalogue();
+    void ShowImportedCatalogue(qint64 records);
     void NewDBActExecute();
     void OpenDBActExecute();
     void AboutActExecute();
@@ -127,6 +132,7 @@ private:
     CatalogueModel *m_model = nullptr;
     WhiskyTree *WhiskyTreeView = nullptr;
     QLabel *m_status = nullptr;
+    FirstStartText *m_firstStart = nullptr;
     QAction *m_donateAction = nullptr;
     FilterControls *m_controls = nullptr;
     std::unique_ptr<PictureCache> m_pictures;

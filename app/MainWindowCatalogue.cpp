@@ -5,6 +5,7 @@
 #include "AppInfo.h"
 #include "Application.h"
 #include "FileVersion.h"
+#include "FirstStartText.h"
 #include "ShellTexts.h"
 
 #include <Catalogue.h>
@@ -84,7 +85,12 @@ void TWhiskyMain::CountRecords()
     UpdateStatusLine();
 }
 
-void TWhiskyMain::UpdateStatusLine() { m_status->setText(StatusLineText(TotalCount, VisCount())); }
+void TWhiskyMain::UpdateStatusLine()
+{
+    m_status->setText(StatusLineText(TotalCount, VisCount()));
+    // Every change of the total passes here, so the first-start text goes with the first record.
+    m_firstStart->setVisible(TotalCount == 0 && m_session.CatalogueDb.isConnected());
+}
 
 void TWhiskyMain::NewDBActExecute()
 {

@@ -3,6 +3,7 @@
 
 #include "Application.h"
 #include "MainRecordHost.h"
+#include "ShellTexts.h"
 
 #include <Bookmarks.h>
 #include <CatalogueModel.h>
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
 #include <QToolButton>
 
 void TWhiskyMain::ConnectCommands()
@@ -70,15 +72,15 @@ void TWhiskyMain::ConnectCommands()
         exchange::ExporttoCSVfile1Click(this, m_session, currentChoices(), csv);
     });
     connect(CSVImportAct, &QAction::triggered, this, [this] {
-        if (exchange::CSVImportActExecute(this, m_session, csv))
-            ShowChangedCatalogue();
+        if (const auto added = exchange::CSVImportActExecute(this, m_session, csv))
+            ShowImportedCatalogue(*added);
     });
     connect(XMLExportAct, &QAction::triggered, this, [this] {
         exchange::ExporttoXML1Click(this, m_session, currentChoices(), *m_xmlExportDialog);
     });
     connect(XMLImportAct, &QAction::triggered, this, [this] {
-        if (exchange::ImportfromXMLfile1Click(this, m_session, xmlFields))
-            ShowChangedCatalogue();
+        if (const auto merged = exchange::ImportfromXMLfile1Click(this, m_session, xmlFields))
+            ShowImportedCatalogue(*merged);
     });
 }
 
@@ -128,4 +130,11 @@ void TWhiskyMain::ShowChangedCatalogue()
     RefreshCatalogue();
     CountRecords();
     UpdateStatusLine();
+}
+
+void TWhiskyMain::ShowImportedCatalogue(qint64 records)
+{
+    ShowChangedCatalogue();
+    // Over the counts for a while; the counts come back by themselves.
+    statusBar()->showMessage(ImportedText(records), ImportMessageMs);
 }

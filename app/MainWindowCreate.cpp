@@ -4,6 +4,7 @@
 #include "AppInfo.h"
 #include "Application.h"
 #include "Icons.h"
+#include "FirstStartText.h"
 #include "MainRecordHost.h"
 #include "WindowFont.h"
 
@@ -85,6 +86,7 @@ void TWhiskyMain::CreateLayout()
     WhiskyTreeView->setObjectName(QStringLiteral("WhiskyTree"));
     WhiskyTreeView->setCatalogueModel(m_model);
     setCentralWidget(WhiskyTreeView);
+    m_firstStart = new FirstStartText(WhiskyTreeView);
     connect(m_model, &CatalogueModel::groupLoaded, this, [this] { UpdateStatusLine(); });
     connect(m_model, &CatalogueModel::loadFailed, this,
             [](const QString &message) { DrammeryApplication::ShowError(message); });

@@ -11,6 +11,12 @@ QString StatusLineText(int totalCount, int visCount)
     return QStringLiteral("Visible records %1 of %2").arg(visCount).arg(totalCount);
 }
 
+QString ImportedText(qint64 records)
+{
+    return records == 1 ? QStringLiteral("Imported 1 record")
+                        : QStringLiteral("Imported %1 records").arg(records);
+}
+
 QString CatalogueCaption(const QString &path)
 {
     return appinfo::Title + QStringLiteral(" - ") + QFileInfo(path).completeBaseName();

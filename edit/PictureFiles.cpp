@@ -1,5 +1,7 @@
 #include "PictureFiles.h"
 
+#include <DialogFolders.h>
+
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMessageBox>
@@ -34,9 +36,12 @@ QString ChoosePictureFile(QWidget *parent, QFileDialog::AcceptMode mode)
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
     dialog.setNameFilters(PictureNameFilters());
+    dialogfolders::Prepare(dialog, dialogfolders::Kind::Pictures);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().value(0);
+    const QString path = dialog.selectedFiles().value(0);
+    dialogfolders::Remember(dialogfolders::Kind::Pictures, path);
+    return path;
 }
 
 QImage ReadPictureFile(const QString &path, QString &error)

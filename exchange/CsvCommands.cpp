@@ -9,8 +9,11 @@
 #include "CsvRecordWriter.h"
 #include "ProgressReporter.h"
 
+#include <DialogFolders.h>
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -83,7 +86,8 @@ void ExporttoCSVfile1Click(QWidget *parent, db::CatalogueSession &s, const ViewC
     ExportCsv(s, choices, settings, path, &progress);
 }
 
-bool CSVImportActExecute(QWidget *parent, db::CatalogueSession &s, CsvSettings &settings)
+std::optional<qint64> CSVImportActExecute(QWidget *parent, db::CatalogueSession &s,
+                                          CsvSettings &settings)
 {
     const db::CatalogueGuard guard(s.CatalogueDb);
     QString path;
@@ -91,13 +95,16 @@ bool CSVImportActExecute(QWidget *parent, db::CatalogueSession &s, CsvSettings &
         TcsvConfigForm form(parent);
         FillCsvForm(form, settings, CsvImportFieldCount);
         if (form.exec() != QDialog::Accepted)
-            return false;
+            return std::nullopt;
         path = ReadCsvForm(form, settings);
     }
     guard.check();
+    dialogfolders::Remember(dialogfolders::Kind::Exchange, QFileInfo(path).absoluteFilePath());
     ProgressDialogReporter progress(parent);
     const CsvImportResult result = ImportCsv(s, settings, path, &progress);
-    return result.started && !result.cancelled;
+    if (!result.started || result.cancelled)
+        return std::nullopt;
+    return result.records;
 }
 
 } // namespace exchange

@@ -3,6 +3,7 @@
 #include "CsvFormat.h"
 
 #include <QString>
+#include <optional>
 
 class QWidget;
 class TcsvConfigForm;
@@ -28,9 +29,11 @@ QString ReadCsvForm(const TcsvConfigForm &form, CsvSettings &settings);
 void ExporttoCSVfile1Click(QWidget *parent, db::CatalogueSession &s, const ViewChoices &choices,
                            CsvSettings &settings);
 
-// File > Import from CSV file: runs the dialog and imports the file. True when records may have
-// been added, so the caller refreshes the view and the status line. Failures propagate after the
-// whole import has been undone.
-bool CSVImportActExecute(QWidget *parent, db::CatalogueSession &s, CsvSettings &settings);
+// File > Import from CSV file: runs the dialog and imports the file. The number of records added
+// when the import ran, so the caller refreshes the view and the status line; nothing when the user
+// cancelled or there was nothing to read. Failures propagate after the whole import has been
+// undone.
+std::optional<qint64> CSVImportActExecute(QWidget *parent, db::CatalogueSession &s,
+                                          CsvSettings &settings);
 
 } // namespace exchange

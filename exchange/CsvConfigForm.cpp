@@ -1,5 +1,7 @@
 #include "CsvConfigForm.h"
 
+#include <DialogFolders.h>
+
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -88,6 +90,10 @@ TcsvConfigForm::TcsvConfigForm(QWidget *parent) : QDialog(parent)
 void TcsvConfigForm::FormCreate()
 {
     UpdateOkBtn();
+    // Over the window it belongs to, like every other dialog (Qt centres a parented dialog when it
+    // shows); one without a window goes to the middle of the screen.
+    if (parentWidget())
+        return;
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -147,6 +153,9 @@ void TcsvConfigForm::Button1Click()
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     dialog.setNameFilters({QStringLiteral("CSV Files (*.csv)"), QStringLiteral("All Files (*)")});
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    dialogfolders::Prepare(dialog, dialogfolders::Kind::Exchange, FileEdit->text());
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         FileEdit->setText(QFileInfo(dialog.selectedFiles().front()).absoluteFilePath());
+        dialogfolders::Remember(dialogfolders::Kind::Exchange, FileEdit->text());
+    }
 }

@@ -7,6 +7,8 @@
 #include "XmlExport.h"
 #include "XmlImport.h"
 
+#include <DialogFolders.h>
+
 #include <QFileDialog>
 #include <QGuiApplication>
 
@@ -32,11 +34,11 @@ bool XmlExportDialog::execute(QWidget *parent)
     dialog.setFileMode(QFileDialog::AnyFile); // the folder must exist; overwriting is confirmed
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     dialog.setNameFilters({QStringLiteral("XML Files (*.xml)"), QStringLiteral("All files (*.*)")});
-    if (!FileName.isEmpty())
-        dialog.selectFile(FileName);
+    dialogfolders::Prepare(dialog, dialogfolders::Kind::Exchange, FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     FileName = dialog.selectedFiles().constFirst();
+    dialogfolders::Remember(dialogfolders::Kind::Exchange, FileName);
     return true;
 }
 
@@ -50,20 +52,24 @@ void ExporttoXML1Click(QWidget *parent, db::CatalogueSession &s, const ViewChoic
     ExportXmlFile(s, choices, ExportDialog.FileName, &progress);
 }
 
-bool ImportfromXMLfile1Click(QWidget *parent, db::CatalogueSession &s, XmlFieldValues &xmlFields)
+std::optional<qint64> ImportfromXMLfile1Click(QWidget *parent, db::CatalogueSession &s,
+                                              XmlFieldValues &xmlFields)
 {
     const db::CatalogueGuard guard(s.CatalogueDb);
     TxmlConfigForm xmlConfigForm(parent);
     xmlConfigForm.setModes(xmlFields);
     if (xmlConfigForm.exec() != QDialog::Accepted)
-        return false;
+        return std::nullopt;
     guard.check();
     xmlFields = xmlConfigForm.modes();
+    dialogfolders::Remember(dialogfolders::Kind::Exchange, xmlConfigForm.fileName());
     BusyCursor busy;
     ProgressDialogReporter progress(parent);
     const XmlImportResult result =
         ImportXmlFile(s, XmlImportModesOf(xmlFields), xmlConfigForm.fileName(), &progress);
-    return !result.cancelled;
+    if (result.cancelled)
+        return std::nullopt;
+    return result.records;
 }
 
 } // namespace exchange

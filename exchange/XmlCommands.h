@@ -3,6 +3,7 @@
 #include "XmlImportMode.h"
 
 #include <QString>
+#include <optional>
 
 class QWidget;
 struct ViewChoices;
@@ -27,8 +28,10 @@ void ExporttoXML1Click(QWidget *parent, db::CatalogueSession &s, const ViewChoic
                        XmlExportDialog &ExportDialog);
 
 // File > Import from XML file: runs the import dialog, keeps its modes in `xmlFields`, and merges
-// the file. True when the catalogue was changed, so the caller refreshes the view and the status
-// line; false when the user cancelled. Failures propagate after everything has been undone.
-bool ImportfromXMLfile1Click(QWidget *parent, db::CatalogueSession &s, XmlFieldValues &xmlFields);
+// the file. The number of records merged when the catalogue was changed, so the caller refreshes
+// the view and the status line; nothing when the user cancelled. Failures propagate after
+// everything has been undone.
+std::optional<qint64> ImportfromXMLfile1Click(QWidget *parent, db::CatalogueSession &s,
+                                              XmlFieldValues &xmlFields);
 
 } // namespace exchange

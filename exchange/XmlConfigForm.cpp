@@ -1,5 +1,7 @@
 #include "XmlConfigForm.h"
 
+#include <DialogFolders.h>
+
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -157,8 +159,11 @@ void TxmlConfigForm::Button1Click()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     dialog.setNameFilters({QStringLiteral("XML Files (*.xml)"), QStringLiteral("All Files (*)")});
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    dialogfolders::Prepare(dialog, dialogfolders::Kind::Exchange, FileEdit->text());
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         FileEdit->setText(dialog.selectedFiles().constFirst());
+        dialogfolders::Remember(dialogfolders::Kind::Exchange, FileEdit->text());
+    }
 }
 
 } // namespace exchange

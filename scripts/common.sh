@@ -5,7 +5,7 @@ BUILD="${DRAMMERY_BUILD_DIR:-$ROOT/build}"
 
 install_packages() {
   local wanted missing=()
-  wanted=$(grep -v '^\s*#' "$ROOT/scripts/packages.txt" | grep -v '^\s*$')
+  wanted=$(sed 's/#.*//' "$ROOT/scripts/packages.txt")
   for p in $wanted; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done

@@ -70,6 +70,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(appinfo::Title);
     QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationVersion(appinfo::Version);
+    // Lets the desktop match the window to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(appinfo::DesktopId);
     QApplication::setQuitOnLastWindowClosed(true);
     QApplication::setWindowIcon(icons::Application());
 
