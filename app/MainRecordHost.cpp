@@ -28,7 +28,10 @@ QWidget *MainRecordHost::dialogParent() { return &m_window; }
 
 const CatalogueNodeData *MainRecordHost::focusedNode()
 {
-    return m_window.model()->nodeDataPtr(m_window.tree()->currentIndex());
+    const QModelIndex index = m_window.tree()->currentIndex();
+    // The focused row may have scrolled far enough for its notes to have been let go.
+    m_window.model()->loadNotes(index);
+    return m_window.model()->nodeDataPtr(index);
 }
 
 std::vector<const CatalogueNodeData *> MainRecordHost::selectedNodes()
@@ -52,15 +55,8 @@ void MainRecordHost::changeRecord(qint32 wid, const std::function<void(Catalogue
 
 void MainRecordHost::removeRecord(qint32 wid)
 {
-    // The row goes out of sight until the next refill frees it with the others.
-    WhiskyTree *tree = m_window.tree();
-    const QModelIndex index = m_window.model()->indexOfRecord(wid);
-    if (!index.isValid())
-        return;
-    tree->selectionModel()->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    if (tree->currentIndex() == index)
-        tree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    tree->setRowHidden(index.row(), index.parent(), true);
+    // The node leaves the tree now, and its group's count with it.
+    m_window.model()->removeRecord(wid);
 }
 
 QStringList MainRecordHost::webNames() { return m_window.WebNames; }
@@ -74,12 +70,18 @@ void MainRecordHost::setWishChecked(bool checked) { m_window.WishAct->setChecked
 
 void MainRecordHost::setSelWID(qint32 wid) { m_window.setSelWID(wid); }
 
-void MainRecordHost::addToCounts(int total, int visible)
+void MainRecordHost::addToCounts(int total, int /*visible*/)
 {
+    // The model counts the rows it places and takes out itself.
     m_window.TotalCount += total;
-    m_window.addToVisCount(visible);
 }
 
 void MainRecordHost::refreshCatalogue() { m_window.RefreshCatalogue(); }
+
+void MainRecordHost::showChangedRecord(qint32 wid)
+{
+    if (!m_window.model()->refreshRecord(wid))
+        m_window.RefreshCatalogue();
+}
 
 void MainRecordHost::updateStatusLine() { m_window.UpdateStatusLine(); }

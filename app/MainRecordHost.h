@@ -21,6 +21,7 @@ public:
     void setSelWID(qint32 wid) override;
     void addToCounts(int total, int visible) override;
     void refreshCatalogue() override;
+    void showChangedRecord(qint32 wid) override;
     void updateStatusLine() override;
 
 private:

@@ -63,8 +63,6 @@ public:
     int selWID() const;
     void setSelWID(int wid);
     int VisCount() const;
-    // The delete command takes records out between refills.
-    void addToVisCount(int delta) { m_visAdjust += delta; }
     // The view choices with the find box's text, as the next refill uses them.
     ViewChoices currentChoices() const;
     int TotalCount = 0;
@@ -140,5 +138,4 @@ private:
     HotArea *m_hotArea = nullptr;
     std::unique_ptr<MainRecordHost> m_host;
     std::unique_ptr<exchange::XmlExportDialog> m_xmlExportDialog;
-    int m_visAdjust = 0;
 };

@@ -41,7 +41,7 @@ TWhiskyMain::~TWhiskyMain() { Closing(); }
 
 int TWhiskyMain::selWID() const { return m_model->selWID(); }
 void TWhiskyMain::setSelWID(int wid) { m_model->setSelWID(wid); }
-int TWhiskyMain::VisCount() const { return m_model->VisCount() + m_visAdjust; }
+int TWhiskyMain::VisCount() const { return m_model->VisCount(); }
 
 ViewChoices TWhiskyMain::currentChoices() const
 {
@@ -71,7 +71,6 @@ void TWhiskyMain::RefreshCatalogue()
 {
     m_model->setViewChoices(currentChoices());
     BusyCursor busy;
-    m_visAdjust = 0;
     m_model->RefreshCatalogue();
 }
 
@@ -184,6 +183,7 @@ void TWhiskyMain::Closing()
     if (m_closed)
         return;
     m_closed = true;
+    m_model->cancelLoading();
     if (m_foldersReady)
         DrammeryApplication::Guarded([this] { SaveSettingsFromWindow(); });
     // Pending quick edits are committed even when the settings could not be written.

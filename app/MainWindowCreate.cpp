@@ -88,6 +88,8 @@ void TWhiskyMain::CreateLayout()
     setCentralWidget(WhiskyTreeView);
     m_firstStart = new FirstStartText(WhiskyTreeView);
     connect(m_model, &CatalogueModel::groupLoaded, this, [this] { UpdateStatusLine(); });
+    // A refill's rows keep coming after it returns; the count is final with the last of them.
+    connect(m_model, &CatalogueModel::loadFinished, this, [this] { UpdateStatusLine(); });
     connect(m_model, &CatalogueModel::loadFailed, this,
             [](const QString &message) { DrammeryApplication::ShowError(message); });
 
@@ -100,6 +102,8 @@ void TWhiskyMain::CreateLayout()
                                         UpdateStatusLine();
                                     },
                                     this);
+    // Typing means a new search is coming: the rows of the last one stop at once.
+    connect(m_controls, &FilterControls::searchTyped, m_model, &CatalogueModel::cancelLoading);
 
     m_status = new QLabel(this);
     statusBar()->addWidget(m_status, 1);

@@ -7,6 +7,7 @@
 #include "UserLocale.h"
 
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <ibase.h>
 
@@ -18,11 +19,15 @@ using namespace detail;
 
 namespace {
 
+// Every scale a DECIMAL or NUMERIC column can have; a table, as a power is too dear per value.
+constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
 double scaled(qint64 v, int scale)
 {
-    if (scale >= 0)
-        return double(v) * std::pow(10.0, scale);
-    return double(v) / std::pow(10.0, -scale);
+    const int n = scale < 0 ? -scale : scale;
+    const double p = n < int(std::size(PowersOfTen)) ? PowersOfTen[n] : std::pow(10.0, n);
+    return scale >= 0 ? double(v) * p : double(v) / p;
 }
 
 } // namespace
@@ -340,6 +345,24 @@ QVariant Query::value(int column) const
     if (m_columns[size_t(column)].type == SQL_BLOB && !m_fetchBlobs && !v.isNull())
         return QVariant(readBlob(column));
     return v;
+}
+
+BlobId Query::blobId(int column) const
+{
+    if (column < 0 || size_t(column) >= m_row.size() || m_columns[size_t(column)].type != SQL_BLOB)
+        throw DbError(QStringLiteral("No blob column %1 in the current row").arg(column));
+    BlobId id;
+    if (m_row[size_t(column)].isNull())
+        return id;
+    static_assert(sizeof(ISC_QUAD) == sizeof id);
+    std::memcpy(&id, m_outBuffer.data() + m_columns[size_t(column)].offset, sizeof id);
+    return id;
+}
+
+bool Query::isBlob(int column) const
+{
+    return column >= 0 && size_t(column) < m_columns.size() &&
+           m_columns[size_t(column)].type == SQL_BLOB;
 }
 
 bool Query::isNull(int column) const { return value(column).isNull(); }

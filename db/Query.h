@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "BlobRead.h"
 #include "DbError.h"
 #include <vector>
 
@@ -66,6 +67,10 @@ public:
     QDate asDate(int column) const;
     QByteArray asBytes(int column) const;
     QVariant value(int column) const;
+    // The id of a blob column of the current row (null when the column is NULL), to read later
+    // with ReadBlob() in this statement's transaction or another one on the same connection.
+    BlobId blobId(int column) const;
+    bool isBlob(int column) const;
 
     bool isNull(const QString &name) const { return isNull(indexOf(name)); }
     QString asString(const QString &name) const { return asString(indexOf(name)); }

@@ -80,7 +80,7 @@ void AddActExecute(RecordHost &host)
     guard.check();
     const qint32 wid = AddRecord(host.session(), RecordInput::fromDialog(*dialog));
     host.setSelWID(wid);
-    host.refreshCatalogue();
+    host.showChangedRecord(wid);
     host.addToCounts(1, 0);
     host.updateStatusLine();
 }
@@ -90,7 +90,7 @@ void EditActExecute(RecordHost &host)
     const CatalogueNodeData *focused = host.focusedNode();
     if (!focused || !focused->isRecord())
         return;
-    const CatalogueNodeData stored = *focused; // the refresh below frees the node
+    const CatalogueNodeData stored = *focused; // showing the change below frees the node
     const db::CatalogueGuard guard(host.session().CatalogueDb);
     auto dialog = createDialog(host);
     fillDialog(*dialog, stored, host.session());
@@ -99,7 +99,7 @@ void EditActExecute(RecordHost &host)
         UpdateRecord(host.session(), stored, RecordInput::fromDialog(*dialog));
     }
     host.setSelWID(stored.wid);
-    host.refreshCatalogue();
+    host.showChangedRecord(stored.wid);
     host.updateStatusLine();
 }
 

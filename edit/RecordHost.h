@@ -24,7 +24,8 @@ public:
     // Owner of the record dialog, the question and the input box.
     virtual QWidget *dialogParent() = 0;
 
-    // The data of the tree's focused node, or nullptr.
+    // The data of the tree's focused node with its notes, or nullptr. Throws db::DbError when the
+    // notes cannot be read.
     virtual const CatalogueNodeData *focusedNode() = 0;
     // The data of the selected nodes in the tree's order (group nodes included).
     virtual std::vector<const CatalogueNodeData *> selectedNodes() = 0;
@@ -45,6 +46,9 @@ public:
     // Adds to TotalCount and VisCount.
     virtual void addToCounts(int total, int visible) = 0;
     virtual void refreshCatalogue() = 0;
+    // A record was added or changed and committed: shows it as a refill would (selecting it when
+    // it is the selWID record). A host that cannot do better refills.
+    virtual void showChangedRecord(qint32 wid) { (void)wid; refreshCatalogue(); }
     virtual void updateStatusLine() = 0;
 };
 

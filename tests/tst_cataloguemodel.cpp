@@ -129,6 +129,9 @@ void TestCatalogueModel::recordNodeFields()
     CatalogueModel m(s);
     m.RefreshCatalogue();
     const CatalogueNodeData &a = m.nodeData(m.index(0, 0)); // Alpha sorts first
+    QVERIFY(!m.hasNotes(m.index(0, 0))); // read when the row is shown
+    m.ensureNotes({}, 0, 0);
+    QVERIFY(m.hasNotes(m.index(0, 0)));
     QCOMPARE(a.wid, 1);
     QCOMPARE(a.name, QStringLiteral("Alpha"));
     QCOMPARE(a.distillery, QStringLiteral("Glenlivet"));

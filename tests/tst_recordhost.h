@@ -31,7 +31,12 @@ public:
 
     db::CatalogueSession &session() override { return m_session; }
     QWidget *dialogParent() override { return &window; }
-    const CatalogueNodeData *focusedNode() override { return focused; }
+    const CatalogueNodeData *focusedNode() override
+    {
+        if (focused && focused->isRecord())
+            model.loadNotes(model.indexOfRecord(focused->wid));
+        return focused;
+    }
     std::vector<const CatalogueNodeData *> selectedNodes() override { return selected; }
     void changeRecord(qint32 wid, const std::function<void(CatalogueNodeData &)> &change) override
     {

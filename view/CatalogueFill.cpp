@@ -71,8 +71,77 @@ QString TextPool::shared(const QString &text)
     return text;
 }
 
+namespace {
+
+void fillPlainColumns(CatalogueNodeData &n, const db::Query &q, const CatalogueColumns &c,
+                      TextPool &pool);
+
+QString CatalogueNodeData::*const NoteFields[NoteCount] = {
+    &CatalogueNodeData::nose, &CatalogueNodeData::taste, &CatalogueNodeData::finish,
+    &CatalogueNodeData::comment, &CatalogueNodeData::url};
+
+} // namespace
+
 void FillRecordNode(CatalogueNodeData &n, const db::Query &q, const CatalogueColumns &c,
                     TextPool &pool)
+{
+    fillPlainColumns(n, q, c, pool);
+    n.nose = q.asString(c.nose);
+    n.taste = q.asString(c.taste);
+    n.finish = q.asString(c.finish);
+    n.comment = q.asString(c.comment);
+    n.url = q.asString(c.url);
+}
+
+void FillRecordNodeDeferred(CatalogueNode &node, const db::Query &q, const CatalogueColumns &c,
+                            TextPool &pool)
+{
+    fillPlainColumns(node.data, q, c, pool);
+    const int columns[NoteCount] = {c.nose, c.taste, c.finish, c.comment, c.url};
+    node.notesLoaded = true;
+    for (int i = 0; i < NoteCount; ++i) {
+        if (q.isBlob(columns[i])) {
+            node.noteIds[std::size_t(i)] = q.blobId(columns[i]);
+            node.data.*NoteFields[i] = QString();
+            node.notesLoaded = node.notesLoaded && node.noteIds[std::size_t(i)].isNull();
+        } else {
+            node.noteIds[std::size_t(i)] = {};
+            node.data.*NoteFields[i] = q.asString(columns[i]);
+        }
+    }
+}
+
+void ReadNotes(CatalogueNode &node, db::Transaction &transaction)
+{
+    if (node.notesLoaded)
+        return;
+    QString notes[NoteCount];
+    for (int i = 0; i < NoteCount; ++i)
+        if (!node.noteIds[std::size_t(i)].isNull())
+            notes[i] = QString::fromUtf8(db::ReadBlob(transaction, node.noteIds[std::size_t(i)]));
+    for (int i = 0; i < NoteCount; ++i)
+        if (!node.noteIds[std::size_t(i)].isNull())
+            node.data.*NoteFields[i] = std::move(notes[i]);
+    node.notesLoaded = true;
+}
+
+void DropNotes(CatalogueNode &node)
+{
+    bool any = false;
+    for (int i = 0; i < NoteCount; ++i) {
+        if (!node.noteIds[std::size_t(i)].isNull()) {
+            node.data.*NoteFields[i] = QString();
+            any = true;
+        }
+    }
+    if (any)
+        node.notesLoaded = false;
+}
+
+namespace {
+
+void fillPlainColumns(CatalogueNodeData &n, const db::Query &q, const CatalogueColumns &c,
+                      TextPool &pool)
 {
     n.wid = qint32(q.asInteger(c.wid));
     n.name = q.asString(c.name);
@@ -83,11 +152,6 @@ void FillRecordNode(CatalogueNodeData &n, const db::Query &q, const CatalogueCol
     n.bottler = pool.shared(q.asString(c.bottler));
     n.color = pool.shared(q.asString(c.color));
     n.location = pool.shared(q.asString(c.location));
-    n.nose = q.asString(c.nose);
-    n.taste = q.asString(c.taste);
-    n.finish = q.asString(c.finish);
-    n.comment = q.asString(c.comment);
-    n.url = q.asString(c.url);
     n.img = qint32(q.asInteger(c.img));
     n.age = asShort(q, c.age);
     n.rating = asShort(q, c.rating);
@@ -108,6 +172,8 @@ void FillRecordNode(CatalogueNodeData &n, const db::Query &q, const CatalogueCol
     n.vcount = 0;
     n.groupText.clear();
 }
+
+} // namespace
 
 void FillGroupNode(CatalogueNodeData &n, const db::Query &q, const CatalogueColumns &c,
                    int groupField)

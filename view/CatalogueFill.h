@@ -6,6 +6,7 @@
 
 namespace db {
 class Query;
+class Transaction;
 }
 
 // Positions of the columns a node is filled from, looked up once per statement rather than by
@@ -36,6 +37,14 @@ private:
 // Fills a record node from the current row (a NULL column reads as 0, false or empty).
 void FillRecordNode(CatalogueNodeData &node, const db::Query &query, const CatalogueColumns &columns,
                     TextPool &pool);
+// The same without reading note blobs: their ids are kept in the node and notesLoaded is false
+// when there is one to read (ReadNotes). A note that is not a blob column is read at once.
+void FillRecordNodeDeferred(CatalogueNode &node, const db::Query &query,
+                            const CatalogueColumns &columns, TextPool &pool);
+// Reads the notes a deferred fill left behind, in `transaction`. Throws db::DbError.
+void ReadNotes(CatalogueNode &node, db::Transaction &transaction);
+// Drops the notes read by ReadNotes (the node can read them again).
+void DropNotes(CatalogueNode &node);
 // Fills a group node of the given group field from the current row of the group list.
 void FillGroupNode(CatalogueNodeData &node, const db::Query &query, const CatalogueColumns &columns,
                    int groupField);

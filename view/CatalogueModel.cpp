@@ -35,12 +35,20 @@ private:
 } // namespace
 
 CatalogueModel::CatalogueModel(db::CatalogueSession &session, QObject *parent)
-    : QAbstractItemModel(parent), m_session(session)
+    : QAbstractItemModel(parent),
+      m_session(session),
+      m_read(session.CatalogueDb),
+      m_list(m_read),
+      m_record(m_read)
 {
     m_root.childrenLoaded = true;
+    m_list.setFetchBlobs(false);
+    m_loadTimer.setSingleShot(true);
+    m_loadTimer.setInterval(0);
+    connect(&m_loadTimer, &QTimer::timeout, this, &CatalogueModel::continueLoading);
 }
 
-CatalogueModel::~CatalogueModel() = default;
+CatalogueModel::~CatalogueModel() { cancelLoading(); }
 
 void CatalogueModel::setViewChoices(const ViewChoices &choices)
 {
@@ -48,38 +56,11 @@ void CatalogueModel::setViewChoices(const ViewChoices &choices)
     sanitizeViewChoices(m_choices);
 }
 
-void CatalogueModel::fillRows(db::Query &query, int groupSelector, CatalogueNode &parent,
-                              std::vector<std::unique_ptr<CatalogueNode>> &into)
-{
-    const bool groups = groupSelector >= 0;
-    const CatalogueColumns columns =
-        groups ? CatalogueColumns::ofGroups(query) : CatalogueColumns::ofRecords(query);
-    const bool countRecords = m_shownChoices.GroupField < 0;
-    TextPool pool;
-    for (; !query.eof(); query.next()) {
-        auto node = std::make_unique<CatalogueNode>();
-        node->parent = &parent;
-        node->row = int(into.size());
-        CatalogueNodeData &d = node->data;
-        if (groups) {
-            FillGroupNode(d, query, columns, groupSelector);
-            m_visCount += d.vcount;
-        } else {
-            FillRecordNode(d, query, columns, pool);
-            if (countRecords)
-                ++m_visCount;
-            if (m_selWID >= 0 && d.wid == m_selWID) {
-                m_pendingSelection = node.get();
-                m_selWID = -1;
-            }
-        }
-        into.push_back(std::move(node));
-    }
-}
-
 void CatalogueModel::RefreshCatalogue()
 {
+    cancelLoading();
     m_session.MainTransaction.commit();
+    restartReading();
     m_visCount = 0;
     m_shownChoices = m_choices;
     const int groupField = m_shownChoices.GroupField;
@@ -91,17 +72,18 @@ void CatalogueModel::RefreshCatalogue()
         beginResetModel();
         const auto endReset = qScopeGuard([this] { endResetModel(); });
         m_root.children.clear();
-        db::Query &query = m_session.MainQuery;
-        const auto close = qScopeGuard([&query] { query.close(); });
-        query.setSql(sql);
-        query.open();
-        fillRows(query, groupField, m_root, m_root.children);
+        m_notesOrder.clear();
+        m_notesHeld = 0;
+        startLoad(sql, m_root, groupField, true);
+        readRows(m_root.children, FirstBatchRows, FirstBatchMs);
     } catch (...) {
+        endLoad();
         keepSelectionForLater();
         throw;
     }
-    if (const CatalogueNode *node = std::exchange(m_pendingSelection, nullptr))
-        emit recordSelectionRequested(indexOfNode(node));
+    emitPendingSelection();
+    if (m_load.active)
+        m_loadTimer.start();
 }
 
 void CatalogueModel::WhiskyTreeInitChildren(const QModelIndex &group)
@@ -109,37 +91,24 @@ void CatalogueModel::WhiskyTreeInitChildren(const QModelIndex &group)
     CatalogueNode *node = nodeOf(group);
     if (!node || !node->data.isGroup() || node->childrenLoaded)
         return;
+    finishLoading();
     m_session.MainTransaction.commit();
+    restartReading();
     const QString sql =
         BuildCatalogueQuery(m_shownChoices, m_shownChoices.GroupField, true, node->data.groupId);
 
     BusyCursor busy;
     node->childrenLoaded = true;
     m_pendingSelection = nullptr;
-    std::vector<std::unique_ptr<CatalogueNode>> rows;
-    // Whatever was read joins the tree, also when reading fails half way.
-    const auto insertRows = [&] {
-        if (rows.empty())
-            return;
-        beginInsertRows(group, 0, int(rows.size()) - 1);
-        node->children = std::move(rows);
-        endInsertRows();
-    };
     try {
-        db::Query &query = m_session.MainQuery;
-        const auto close = qScopeGuard([&query] { query.close(); });
-        query.setSql(sql);
-        query.open();
-        fillRows(query, -1, *node, rows);
+        startLoad(sql, *node, -1, false);
+        while (m_load.active)
+            readBatch(BatchRows, BatchMs);
     } catch (...) {
+        endLoad();
         keepSelectionForLater();
-        insertRows();
         throw;
     }
-    insertRows();
-    if (const CatalogueNode *selected = std::exchange(m_pendingSelection, nullptr))
-        emit recordSelectionRequested(indexOfNode(selected));
-    emit groupLoaded(group);
 }
 
 // A load that fails shows no selection, so the record stays wanted for the next one.
@@ -147,6 +116,12 @@ void CatalogueModel::keepSelectionForLater()
 {
     if (const CatalogueNode *node = std::exchange(m_pendingSelection, nullptr))
         m_selWID = node->data.wid;
+}
+
+void CatalogueModel::emitPendingSelection()
+{
+    if (const CatalogueNode *node = std::exchange(m_pendingSelection, nullptr))
+        emit recordSelectionRequested(indexOfNode(node));
 }
 
 const CatalogueNodeData &CatalogueModel::nodeData(const QModelIndex &index) const
@@ -170,17 +145,19 @@ void CatalogueModel::changeNodeData(const QModelIndex &index,
     emit dataChanged(index, index, {Qt::DisplayRole, NodeDataRole});
 }
 
-QModelIndex CatalogueModel::indexOfRecord(int wid) const
+CatalogueNode *CatalogueModel::findRecord(qint32 wid) const
 {
     for (const auto &top : m_root.children) {
         if (top->data.isRecord() && top->data.wid == wid)
-            return indexOfNode(top.get());
+            return top.get();
         for (const auto &child : top->children)
             if (child->data.wid == wid)
-                return indexOfNode(child.get());
+                return child.get();
     }
-    return {};
+    return nullptr;
 }
+
+QModelIndex CatalogueModel::indexOfRecord(int wid) const { return indexOfNode(findRecord(wid)); }
 
 int CatalogueModel::rowHeight(const QModelIndex &index) const
 {
@@ -220,6 +197,7 @@ int CatalogueModel::measureRows(const QModelIndex &parent, int first, int last,
         CatalogueNode &node = *owner->children[std::size_t(row)];
         if (node.heightExact)
             continue;
+        wantNotes(node);
         const int before = rowHeight(createIndex(row, 0, &node));
         node.height = qMax(1, measure(node.data, level));
         node.heightExact = true;
@@ -315,12 +293,30 @@ bool CatalogueModel::canFetchMore(const QModelIndex &parent) const
 
 void CatalogueModel::fetchMore(const QModelIndex &parent)
 {
-    // The view asks from inside its own event handling, where an exception must not pass.
+    // The view asks from inside its own event handling, where an exception must not pass. The
+    // group's first rows are read now, the rest stream in.
+    CatalogueNode *node = nodeOf(parent);
+    if (!node || !node->data.isGroup() || node->childrenLoaded)
+        return;
     try {
-        WhiskyTreeInitChildren(parent);
+        finishLoading();
+        m_session.MainTransaction.commit();
+        restartReading();
+        const QString sql = BuildCatalogueQuery(m_shownChoices, m_shownChoices.GroupField, true,
+                                                node->data.groupId);
+        BusyCursor busy;
+        node->childrenLoaded = true;
+        m_pendingSelection = nullptr;
+        startLoad(sql, *node, -1, false);
+        readBatch(FirstBatchRows, FirstBatchMs);
     } catch (const db::DbError &e) {
+        endLoad();
+        keepSelectionForLater();
         emit loadFailed(e.message());
+        return;
     }
+    if (m_load.active)
+        m_loadTimer.start();
 }
 
 QVariant CatalogueModel::data(const QModelIndex &index, int role) const

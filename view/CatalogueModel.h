@@ -1,22 +1,32 @@
 #pragma once
 
+#include "CatalogueFill.h"
 #include "CatalogueNode.h"
 #include "ViewChoices.h"
 
-#include <QAbstractItemModel>
+#include "Query.h"
+#include "Transaction.h"
 
+#include <QAbstractItemModel>
+#include <QTimer>
+
+#include <deque>
 #include <functional>
 #include <memory>
 
 namespace db {
 struct CatalogueSession;
-class Query;
 }
 
 // The catalogue as a tree: record nodes when the view is not grouped, else group nodes whose
-// records are loaded the first time the group is expanded. Every refill runs one query on the
-// session's MainQuery after committing MainTransaction; nodes own their data and are freed at the
+// records are loaded the first time the group is expanded. Every refill commits MainTransaction
+// and runs one query in a read transaction of its own; nodes own their data and are freed at the
 // next refill. One column.
+//
+// Loads stream: the first rows join the tree at once, the rest a batch at a time from the event
+// loop, so a large catalogue shows its first screen without waiting for its last row. Notes are
+// not read with the list: each record keeps where they are stored and they are read for the rows
+// that are shown or measured (ensureNotes); only the most recently wanted stay in memory.
 class CatalogueModel final : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -36,12 +46,38 @@ public:
     const ViewChoices &viewChoices() const { return m_choices; }
 
     // Commits MainTransaction, then rebuilds the tree: the record list, or the group list when
-    // grouped (every group collapsed and not loaded). Throws db::DbError; the nodes read until the
-    // failure stay.
+    // grouped (every group collapsed and not loaded). The first batch of rows is read before it
+    // returns, the rest from the event loop (loadFinished() tells the end). Throws db::DbError;
+    // the nodes read until the failure stay.
     void RefreshCatalogue();
-    // Loads the records of a group node (commits MainTransaction first). Nothing when already
-    // loaded. Throws db::DbError; the records read until the failure stay.
+    // Loads all the records of a group node before it returns (commits MainTransaction first).
+    // Nothing when already loaded. Throws db::DbError; the records read until the failure stay.
     void WhiskyTreeInitChildren(const QModelIndex &group);
+
+    // A refill or expansion whose rows are still coming.
+    bool isLoading() const { return m_load.active; }
+    // Stops a running load where it is: no more rows join (a new search is on its way).
+    void cancelLoading();
+    // Reads the rest of a running load now. Throws db::DbError.
+    void finishLoading();
+
+    // Reads the notes of the rows first..last under parent that do not hold them. A failure is
+    // reported through loadFailed() (from the event loop) and leaves those notes empty for now.
+    void ensureNotes(const QModelIndex &parent, int first, int last);
+    // The same for one row, for callers that must not go on without the notes. Throws db::DbError.
+    void loadNotes(const QModelIndex &index);
+    bool hasNotes(const QModelIndex &index) const;
+    // How many records hold their notes at most (the rows on screen and a margin).
+    static constexpr int NotesKept = 512;
+
+    // A record was added or changed and committed: its node is read again and moves to its sorted
+    // place (or leaves the tree when it no longer matches), group counts follow, expanded groups
+    // stay expanded, and when it is the selWID record it is selected. False when this view cannot
+    // place it exactly (then the caller refills).
+    bool refreshRecord(qint32 wid);
+    // Takes a record's node out of the tree, its group's count with it. The statement deleting it
+    // is the caller's.
+    void removeRecord(qint32 wid);
 
     // Records shown by the last refill (the sum of the group counts when grouped).
     int VisCount() const { return m_visCount; }
@@ -95,17 +131,65 @@ signals:
     void recordSelectionRequested(const QModelIndex &index);
     // A group's records were loaded; the caller updates the status line.
     void groupLoaded(const QModelIndex &group);
-    // A view-driven expansion (fetchMore) failed; the message is the engine's.
+    // A view-driven expansion (fetchMore), a batch read from the event loop, or reading notes
+    // failed; the message is the engine's.
     void loadFailed(const QString &message);
+    // The last row of a refill has joined the tree; VisCount is final.
+    void loadFinished();
 
 private:
+    // The first rows come before the refill returns; the rest in batches short enough that
+    // typing and scrolling never wait for them.
+    static constexpr int FirstBatchRows = 100;
+    static constexpr qint64 FirstBatchMs = 30;
+    static constexpr int BatchRows = 4096;
+    static constexpr qint64 BatchMs = 12;
+
+    // One refill or expansion being read: the open statement, where its rows go.
+    struct Load {
+        bool active = false;
+        bool refill = false;
+        CatalogueNode *parent = nullptr;
+        int groupSelector = -1;
+        CatalogueColumns columns;
+        TextPool pool;
+    };
+
     CatalogueNode *nodeOf(const QModelIndex &index) const;
     QModelIndex indexOfNode(const CatalogueNode *node) const;
     void keepSelectionForLater();
-    void fillRows(db::Query &query, int groupSelector, CatalogueNode &parent,
-                  std::vector<std::unique_ptr<CatalogueNode>> &into);
+    void startLoad(const QString &sql, CatalogueNode &parent, int groupSelector, bool refill);
+    // Reads up to `rows` rows or `budgetMs` of them; ends the load at the last row.
+    void readRows(std::vector<std::unique_ptr<CatalogueNode>> &into, int rows, qint64 budgetMs);
+    void readBatch(int rows, qint64 budgetMs);
+    void continueLoading();
+    void endLoad();
+    void emitPendingSelection();
+    void restartReading();
+    void loadNotesOf(CatalogueNode &node);
+    // loadNotesOf() for the view's own needs: false when reading failed (reported later).
+    bool wantNotes(CatalogueNode &node);
+    void forgetNotes(const CatalogueNode &node);
+    void forgetNotesUnder(const CatalogueNode &node);
+    void insertNode(CatalogueNode &parent, int row, std::unique_ptr<CatalogueNode> node);
+    std::unique_ptr<CatalogueNode> takeNode(CatalogueNode &node);
+    CatalogueNode *findRecord(qint32 wid) const;
+    void countInGroup(int groupId, const QString &value, int delta);
 
     db::CatalogueSession &m_session;
+    // Reads run here, never in the transaction holding the user's pending edits.
+    db::Transaction m_read;
+    db::Query m_list;
+    db::Query m_record;
+    Load m_load;
+    QTimer m_loadTimer;
+    // Records holding their notes, oldest wish first (entries whose stamp is stale are skipped).
+    std::deque<std::pair<CatalogueNode *, quint32>> m_notesOrder;
+    int m_notesHeld = 0;
+    quint32 m_notesStamp = 0;
+    bool m_notesFailureQueued = false;
+    // The connection the stored notes' ids belong to.
+    const void *m_notesAttachment = nullptr;
     ViewChoices m_choices;
     ViewChoices m_shownChoices; // the choices of the last refill
     CatalogueNode m_root;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "BlobRead.h"
+
 #include <QDate>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -63,4 +66,13 @@ struct CatalogueNode {
     // changes, so the last height serves as an estimate until the row is measured again.
     int height = 0;
     bool heightExact = false;
+    // A record's five notes (nose, taste, finish, comment, url) are read when its row is shown or
+    // measured, from where the list statement said they are stored; a note given as plain text
+    // is kept at once.
+    std::array<db::BlobId, 5> noteIds{};
+    bool notesLoaded = true;
+    bool notesFailed = false; // reading them failed; the view does not try again until asked
+    quint32 notesStamp = 0; // when the notes were last wanted, for dropping the oldest
 };
+
+constexpr int NoteCount = 5;

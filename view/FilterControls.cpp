@@ -102,6 +102,7 @@ void FilterControls::FindEditChange()
 void FilterControls::FindEditKeyPress(const QKeyEvent &key)
 {
     SearchTimer.stop();
+    emit searchTyped();
     if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
         SearchTimerTimer();
     else

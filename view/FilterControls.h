@@ -61,6 +61,10 @@ public:
     const QString &SearchText() const { return m_searchText; }
     QTimer SearchTimer;
 
+signals:
+    // A character key was pressed in the find box: a new search follows.
+    void searchTyped();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

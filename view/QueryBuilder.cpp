@@ -166,3 +166,20 @@ QString BuildCatalogueQuery(const ViewChoices &choices, int groupSelector, bool 
                                               {QLatin1String("w"), where},
                                               {QLatin1String("o"), order}});
 }
+
+QString BuildRecordQuery(const ViewChoices &choices, qint32 wid)
+{
+    QString sql = QLatin1String(RecordColumns);
+    if (const auto kind = lookupKindOfField(sanitizeGroupField(choices.GroupField))) {
+        const auto &lookup = db::lookupInfo(*kind);
+        sql += QStringLiteral(R"(, %1."%2" AS "%3")")
+                   .arg(QLatin1String(lookup.table), QLatin1String(lookup.keyColumn),
+                        QLatin1String(RecordGroupIdColumn));
+    }
+    sql += QLatin1String(LookupJoins);
+    sql += QStringLiteral(R"( WHERE (WHISKY."wid" = %1))").arg(wid);
+    const QString condition = CatalogueCondition(choices);
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" AND (%1)").arg(condition);
+    return sql;
+}

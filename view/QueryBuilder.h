@@ -15,6 +15,13 @@
 QString BuildCatalogueQuery(const ViewChoices &choices, int groupSelector, bool withinGroup,
                             int groupId);
 
+// One record with the record list's columns when it matches the choices' search and filters (no
+// row when it does not), unordered. Grouped, it also gives the record's group id as "Agroupid"
+// (the lookup row's id, NULL without one), and its group value is the record column of the group
+// field.
+QString BuildRecordQuery(const ViewChoices &choices, qint32 wid);
+inline constexpr const char *RecordGroupIdColumn = "Agroupid";
+
 // The parts the statement is made of, for callers that show or test them.
 QString CatalogueSearchCondition(const ViewChoices &choices);
 QString CatalogueCondition(const ViewChoices &choices); // search and filters joined by " AND "

@@ -111,10 +111,15 @@ void WhiskyTree::setCatalogueModel(CatalogueModel *model)
         return;
     connect(model, &CatalogueModel::modelAboutToBeReset, this, &WhiskyTree::dropUnannounced);
     connect(model, &CatalogueModel::modelReset, this, &WhiskyTree::restartBackground);
-    connect(model, &CatalogueModel::rowsInserted, this, [this] {
-        announceHeights();
-        restartBackground();
-    });
+    connect(model, &CatalogueModel::rowsInserted, this,
+            [this](const QModelIndex &parent, int first) {
+                announceHeights();
+                // Rows streaming in at the end are reached by the pass under way.
+                const int top = parent.isValid() ? parent.row() : -1;
+                const bool ahead = top > m_cursorParent || (top == m_cursorParent && first >= m_cursorRow);
+                if (!m_pending || !ahead)
+                    restartBackground();
+            });
     connect(model, &CatalogueModel::recordSelectionRequested, this, &WhiskyTree::selectRecord);
     m_model->setHeightEstimates(m_recordCount ? int(m_recordSum / m_recordCount) : DefaultRowHeight,
                                 m_groupCount ? int(m_groupSum / m_groupCount) : DefaultRowHeight);
@@ -172,8 +177,10 @@ void WhiskyTree::settleVisibleHeights()
         QModelIndex runParent;
         int runFirst = -1, runLast = -1;
         const auto flush = [&] {
-            if (runFirst >= 0)
+            if (runFirst >= 0) {
+                m_model->ensureNotes(runParent, runFirst, runLast);
                 measured += m_model->measureRows(runParent, runFirst, runLast, measure);
+            }
             runFirst = -1;
         };
         const int bottom = viewport()->height();

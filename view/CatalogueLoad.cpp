@@ -1,0 +1,247 @@
+// Reading the tree's rows: refills and expansions streamed in batches, and notes on demand.
+#include "CatalogueModel.h"
+
+#include "CatalogueSession.h"
+#include "DbError.h"
+
+#include <QElapsedTimer>
+
+void CatalogueModel::restartReading()
+{
+    // A fresh snapshot sees every commit so far; the stored notes' ids stay valid across it.
+    m_read.commit();
+}
+
+void CatalogueModel::startLoad(const QString &sql, CatalogueNode &parent, int groupSelector,
+                               bool refill)
+{
+    m_load = Load();
+    m_load.parent = &parent;
+    m_load.groupSelector = groupSelector;
+    m_load.refill = refill;
+    m_list.setSql(sql);
+    m_list.open();
+    m_notesAttachment = m_session.CatalogueDb.attachment();
+    m_load.active = true;
+    m_load.columns = groupSelector >= 0 ? CatalogueColumns::ofGroups(m_list)
+                                        : CatalogueColumns::ofRecords(m_list);
+}
+
+void CatalogueModel::readRows(std::vector<std::unique_ptr<CatalogueNode>> &into, int rows,
+                              qint64 budgetMs)
+{
+    if (!m_load.active)
+        return;
+    // Whatever was opened elsewhere on this transaction ended it (a disconnect): nothing more.
+    if (!m_list.isOpen()) {
+        endLoad();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    CatalogueNode &parent = *m_load.parent;
+    const bool groups = m_load.groupSelector >= 0;
+    const bool countRecords = m_shownChoices.GroupField < 0;
+    const std::size_t base = parent.children.size();
+    for (int n = 0; !m_list.eof() && n < rows; ++n) {
+        if ((n & 15) == 15 && clock.elapsed() >= budgetMs)
+            break;
+        auto node = std::make_unique<CatalogueNode>();
+        node->parent = &parent;
+        node->row = int(base + into.size());
+        if (groups) {
+            FillGroupNode(node->data, m_list, m_load.columns, m_load.groupSelector);
+            m_visCount += node->data.vcount;
+        } else {
+            FillRecordNodeDeferred(*node, m_list, m_load.columns, m_load.pool);
+            if (countRecords)
+                ++m_visCount;
+            if (m_selWID >= 0 && node->data.wid == m_selWID) {
+                m_pendingSelection = node.get();
+                m_selWID = -1;
+            }
+        }
+        into.push_back(std::move(node));
+        m_list.next();
+    }
+    if (m_list.eof())
+        endLoad();
+}
+
+void CatalogueModel::readBatch(int rows, qint64 budgetMs)
+{
+    CatalogueNode *parent = m_load.parent;
+    const bool refill = m_load.refill;
+    const bool wasActive = m_load.active;
+    std::vector<std::unique_ptr<CatalogueNode>> batch;
+    // Whatever was read joins the tree, also when reading fails half way.
+    const auto insert = [&] {
+        if (batch.empty())
+            return;
+        const int first = int(parent->children.size());
+        beginInsertRows(indexOfNode(parent), first, first + int(batch.size()) - 1);
+        for (auto &node : batch)
+            parent->children.push_back(std::move(node));
+        endInsertRows();
+        batch.clear();
+    };
+    try {
+        readRows(batch, rows, budgetMs);
+    } catch (...) {
+        insert();
+        throw;
+    }
+    insert();
+    emitPendingSelection();
+    if (wasActive && !m_load.active) {
+        if (refill)
+            emit loadFinished();
+        else
+            emit groupLoaded(indexOfNode(parent));
+    }
+}
+
+void CatalogueModel::continueLoading()
+{
+    if (!m_load.active)
+        return;
+    try {
+        readBatch(BatchRows, BatchMs);
+    } catch (const db::DbError &e) {
+        endLoad();
+        keepSelectionForLater();
+        emit loadFailed(e.message());
+        return;
+    }
+    if (m_load.active)
+        m_loadTimer.start();
+}
+
+void CatalogueModel::endLoad()
+{
+    m_loadTimer.stop();
+    m_list.close();
+    m_load.active = false;
+    m_load.pool = TextPool();
+}
+
+void CatalogueModel::cancelLoading()
+{
+    if (!m_load.active)
+        return;
+    endLoad();
+    keepSelectionForLater();
+}
+
+void CatalogueModel::finishLoading()
+{
+    if (!m_load.active)
+        return;
+    try {
+        while (m_load.active)
+            readBatch(BatchRows, BatchMs);
+    } catch (...) {
+        endLoad();
+        keepSelectionForLater();
+        throw;
+    }
+}
+
+bool CatalogueModel::hasNotes(const QModelIndex &index) const
+{
+    const CatalogueNode *node = nodeOf(index);
+    return node && node->notesLoaded;
+}
+
+void CatalogueModel::loadNotesOf(CatalogueNode &node)
+{
+    const quint32 stamp = ++m_notesStamp;
+    if (node.notesLoaded) {
+        // Only a record near the end of the queue needs a fresh place in it.
+        if (node.notesStamp != 0 && stamp - node.notesStamp > quint32(NotesKept / 2)) {
+            node.notesStamp = stamp;
+            m_notesOrder.emplace_back(&node, stamp);
+        }
+        return;
+    }
+    if (!m_notesAttachment || m_session.CatalogueDb.attachment() != m_notesAttachment)
+        throw db::DbError(QStringLiteral("The catalogue these notes belong to is closed"));
+    m_read.start();
+    try {
+        ReadNotes(node, m_read);
+    } catch (...) {
+        node.notesFailed = true;
+        throw;
+    }
+    node.notesFailed = false;
+    node.notesStamp = stamp;
+    m_notesOrder.emplace_back(&node, stamp);
+    ++m_notesHeld;
+    while (m_notesHeld > NotesKept && !m_notesOrder.empty()) {
+        const auto [oldest, when] = m_notesOrder.front();
+        m_notesOrder.pop_front();
+        if (oldest->notesStamp != when || oldest == &node)
+            continue;
+        DropNotes(*oldest);
+        oldest->notesStamp = 0;
+        --m_notesHeld;
+    }
+}
+
+void CatalogueModel::forgetNotes(const CatalogueNode &node)
+{
+    if (node.notesStamp == 0)
+        return;
+    for (auto it = m_notesOrder.begin(); it != m_notesOrder.end();)
+        it = it->first == &node ? m_notesOrder.erase(it) : it + 1;
+    --m_notesHeld;
+}
+
+void CatalogueModel::forgetNotesUnder(const CatalogueNode &node)
+{
+    forgetNotes(node);
+    for (const auto &child : node.children)
+        forgetNotes(*child);
+}
+
+void CatalogueModel::loadNotes(const QModelIndex &index)
+{
+    if (CatalogueNode *node = nodeOf(index))
+        loadNotesOf(*node);
+}
+
+void CatalogueModel::ensureNotes(const QModelIndex &parent, int first, int last)
+{
+    CatalogueNode *owner = parent.isValid() ? nodeOf(parent) : &m_root;
+    if (!owner)
+        return;
+    first = qMax(0, first);
+    last = qMin(last, int(owner->children.size()) - 1);
+    for (int row = first; row <= last; ++row)
+        if (!wantNotes(*owner->children[std::size_t(row)]))
+            break;
+}
+
+bool CatalogueModel::wantNotes(CatalogueNode &node)
+{
+    // After the catalogue was closed the ids mean nothing; the refill that follows reads anew.
+    if (node.notesFailed || !m_notesAttachment ||
+        m_session.CatalogueDb.attachment() != m_notesAttachment)
+        return true;
+    try {
+        loadNotesOf(node);
+        return true;
+    } catch (const db::DbError &e) {
+        // Called while painting or measuring: the message waits for the event loop, once.
+        if (!std::exchange(m_notesFailureQueued, true)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, message = e.message()] {
+                    m_notesFailureQueued = false;
+                    emit loadFailed(message);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+}
