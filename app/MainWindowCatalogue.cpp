@@ -53,6 +53,7 @@ QString TWhiskyMain::statusText() const { return m_status->text(); }
 
 void TWhiskyMain::OpenCatalogue(const QString &path)
 {
+    m_model->cancelLoading();
     m_session.MainTransaction.commit();
     const int version = db::VersionToNumber(3, ProgramFileVersion());
     db::CreateOrOpenCatalogue(m_session, path, version, m_credentials,

@@ -1,9 +1,11 @@
 // refresh_bench [--runs R] [--sizes 10000,100000] [FOLDER]
 // Refilling the catalogue tree against the engine's own floor, a bare fetch of the same statement
-// through db/ reading every column: not grouped; grouped by distillery with the largest group
-// expanded; a name search. A refill counts until the rows on screen have their measured heights
-// and are painted. Also the time until every row is measured (done while idle in the
-// application) and the memory of the filled model per record. Catalogues are made in FOLDER
+// through db/ reading every column, blobs included: not grouped; grouped by distillery with the
+// largest group expanded; a name search. A refill's first screen counts until the rows on screen
+// have their measured heights and are painted; a complete refill until its last row has joined.
+// Also the time until every row is measured (done while idle in the application), a change of
+// the tree's width until every height is settled again, an edit of one record until its row is
+// repainted, and the memory of the filled model per record. Catalogues are made in FOLDER
 // (default: a folder in the temporary folder) and kept there for later runs.
 #include "BenchSupport.h"
 #include "Catalogue.h"
@@ -103,7 +105,8 @@ struct View {
             std::fprintf(stderr, "window not exposed\n");
     }
 
-    // A refill as the user sees it: query, fill, the rows on screen measured and painted.
+    // A refill as the user sees it: query, the first rows, the rows on screen measured and
+    // painted. The rest streams in from the event loop.
     void refresh(const ViewChoices &v)
     {
         model.setViewChoices(v);
@@ -112,8 +115,16 @@ struct View {
         tree.viewport()->repaint();
     }
 
+    // Until the last row has joined the tree, the event loop running as in the application.
+    void complete()
+    {
+        while (model.isLoading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+
     void expandLargest()
     {
+        complete(); // the group list
         QModelIndex largest;
         int count = -1;
         for (int r = 0; r < model.rowCount(); ++r) {
@@ -178,8 +189,13 @@ void measureSize(const QString &folder, int records, int runs)
     bareFetch(s, plainSql); // warm the engine's cache
     view.refresh(plain);
     std::printf("ungrouped %d: %d rows shown\n", records, view.model.rowCount());
-    compare(QStringLiteral("ungrouped %1").arg(n), runs, [&] { bareFetch(s, plainSql); },
+    compare(QStringLiteral("ungrouped %1 first screen").arg(n), runs, [&] { bareFetch(s, plainSql); },
             [&] { view.refresh(plain); });
+    compare(QStringLiteral("ungrouped %1 complete").arg(n), runs, [&] { bareFetch(s, plainSql); },
+            [&] {
+                view.refresh(plain);
+                view.complete();
+            });
     // Measuring every row happens while the application is idle; compare it with the row
     // measure alone to see what the tree adds.
     QElapsedTimer settle;
@@ -202,6 +218,52 @@ void measureSize(const QString &folder, int records, int runs)
     view.tree.settleAllHeights();
     bench::report(QStringLiteral("ungrouped %1 every row measured with a free measure, cpu").arg(n), bench::processCpuMs() - c0, "ms");
     view.tree.setRowMeasure(view.delegate.rowMeasure());
+    view.tree.settleAllHeights();
+
+    // A narrower window: every height measured again while idle, the rows on screen first.
+    {
+        QElapsedTimer t;
+        c0 = bench::processCpuMs();
+        t.start();
+        view.tree.resize(view.tree.width() - 150, view.tree.height());
+        view.tree.settleVisibleHeights();
+        view.tree.viewport()->repaint();
+        const double screenMs = double(t.nsecsElapsed()) / 1e6;
+        const double screenCpu = bench::processCpuMs() - c0;
+        view.tree.settleAllHeights();
+        bench::report(QStringLiteral("ungrouped %1 width change, screen repainted, wall").arg(n), screenMs, "ms");
+        bench::report(QStringLiteral("ungrouped %1 width change, screen repainted, cpu").arg(n), screenCpu, "ms");
+        bench::report(QStringLiteral("ungrouped %1 width change, every height settled, wall").arg(n), double(t.nsecsElapsed()) / 1e6, "ms");
+        bench::report(QStringLiteral("ungrouped %1 width change, every height settled, cpu").arg(n), bench::processCpuMs() - c0, "ms");
+        view.tree.resize(1200, 900);
+        view.tree.settleAllHeights();
+    }
+
+    // One record edited: written and committed, then shown in place, its row repainted.
+    {
+        view.refresh(plain);
+        view.complete();
+        const QModelIndex shown = view.tree.indexAt(QPoint(10, 10));
+        const int wid = view.model.nodeData(shown).wid;
+        std::vector<double> wall, cpu;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer t;
+            const double e0 = bench::processCpuMs();
+            t.start();
+            s.MainQuery.setSql(QStringLiteral(R"(UPDATE whisky SET "price" = "price" + %1 WHERE "wid" = %2)").arg(r % 2 ? -1 : 1).arg(wid));
+            s.MainQuery.execute();
+            s.MainTransaction.commit();
+            view.model.setSelWID(wid);
+            if (!view.model.refreshRecord(wid))
+                view.refresh(plain);
+            view.tree.settleVisibleHeights();
+            view.tree.viewport()->repaint();
+            wall.push_back(double(t.nsecsElapsed()) / 1e6);
+            cpu.push_back(bench::processCpuMs() - e0);
+        }
+        bench::report(QStringLiteral("ungrouped %1 edit of one record to the repainted row, wall").arg(n), median(wall), "ms");
+        bench::report(QStringLiteral("ungrouped %1 edit of one record to the repainted row, cpu").arg(n), median(cpu), "ms");
+    }
 
     ViewChoices grouped;
     grouped.GroupField = DistilleryField;
@@ -220,15 +282,24 @@ void measureSize(const QString &folder, int records, int runs)
     groupedRefresh();
     std::printf("grouped %d: %d groups, largest holds %d\n", records, view.model.rowCount(),
                 bareFetch(s, largestSql));
-    compare(QStringLiteral("grouped %1 + largest group expanded").arg(n), runs, groupedFetch, groupedRefresh);
+    compare(QStringLiteral("grouped %1 + largest group expanded, first screen").arg(n), runs, groupedFetch, groupedRefresh);
+    compare(QStringLiteral("grouped %1 + largest group expanded, complete").arg(n), runs, groupedFetch, [&] {
+        groupedRefresh();
+        view.complete();
+    });
 
     ViewChoices search;
     search.findText = QStringLiteral("Glen");
     const QString searchSql = BuildCatalogueQuery(search, -1, false, -1);
     std::printf("search %d: 'Glen' finds %d\n", records, bareFetch(s, searchSql));
     view.refresh(search);
-    compare(QStringLiteral("search %1").arg(n), runs, [&] { bareFetch(s, searchSql); },
+    compare(QStringLiteral("search %1 first screen").arg(n), runs, [&] { bareFetch(s, searchSql); },
             [&] { view.refresh(search); });
+    compare(QStringLiteral("search %1 complete").arg(n), runs, [&] { bareFetch(s, searchSql); },
+            [&] {
+                view.refresh(search);
+                view.complete();
+            });
 }
 
 // Child process: fill the model from one catalogue and print the resident sizes.
@@ -240,6 +311,8 @@ int memoryProbe(const QString &path)
     View view(*session);
     const long before = bench::currentRssKb();
     view.refresh(ViewChoices{});
+    view.complete();
+    view.tree.settleAllHeights(); // every note has been read once for measuring
     std::printf("%ld %ld %ld %d\n", bench::peakRssKb(), before, bench::currentRssKb(), view.model.rowCount());
     return 0;
 }

@@ -79,6 +79,7 @@ bool walk(WhiskyTree &tree, const QModelIndex &from, Step step)
     CatalogueModel *model = tree.catalogueModel();
     if (!model)
         return false;
+    model->finishLoading(); // every row of the list, not just those read so far
     for (QModelIndex at = step(*model, from); at.isValid(); at = step(*model, at)) {
         if (isBookmarkedRecord(at)) {
             focusRecord(tree, at);
@@ -155,6 +156,7 @@ void ClearBookActExecute(db::CatalogueSession &session, WhiskyTree &tree)
     session.MainQuery.setSql(QStringLiteral("UPDATE whisky SET \"bookmark\" = 0"));
     session.MainQuery.execute();
     if (CatalogueModel *model = tree.catalogueModel()) {
+        model->finishLoading();
         forEachLoadedRecord(*model, {}, [model](const QModelIndex &index) {
             if (dataOf(index)->bookmark)
                 model->changeNodeData(index, [](CatalogueNodeData &node) { node.bookmark = false; });

@@ -170,8 +170,10 @@ void TestCatalogueStream::refillStreamsInBatches()
     QVERIFY(inserted.count() >= 1);
     QCOMPARE(childWids(m), expected);
     QCOMPARE(m.VisCount(), int(expected.size()));
+    for (int r : {0, 1, int(expected.size()) - 1}) // from the first batch and a later one
+        QCOMPARE(m.indexOfRecord(expected[std::size_t(r)]), m.index(r, 0));
     QCOMPARE(selected.count(), 1);
-    QCOMPARE(m.nodeData(selected.at(0).at(0).value<QModelIndex>()).wid, expected.back());
+    QCOMPARE(selected.at(0).at(0).value<QModelIndex>(), m.index(int(expected.size()) - 1, 0));
     QCOMPARE(m.selWID(), -1);
 }
 

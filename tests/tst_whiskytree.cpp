@@ -86,6 +86,7 @@ void TestWhiskyTree::setup()
 {
     Fixture f;
     f.model.RefreshCatalogue();
+    f.model.finishLoading(); // every row, as these checks count them
     f.show();
     QCOMPARE(f.tree.indentation(), 20);
     QCOMPARE(f.tree.header()->height(), 10);
@@ -100,6 +101,7 @@ void TestWhiskyTree::setup()
     // Without a measure every row has the default height.
     QCOMPARE(f.tree.visualRect(f.model.index(3, 0)).height(), DefaultRowHeight);
     f.model.RefreshCatalogue();
+    f.model.finishLoading(); // every row, as these checks count them
     QCoreApplication::processEvents();
     QCOMPARE(f.tree.verticalScrollBar()->singleStep(), 32); // the view does not take it over
     QCOMPARE(f.tree.verticalScrollBar()->maximum(), Records * DefaultRowHeight - f.tree.viewport()->height());
@@ -109,6 +111,7 @@ void TestWhiskyTree::selectionStaysAmongSiblings()
 {
     Fixture f(16);
     f.model.RefreshCatalogue();
+    f.model.finishLoading(); // every row, as these checks count them
     f.show();
     const QModelIndex g0 = f.model.index(0, 0), g1 = f.model.index(1, 0);
     f.tree.expand(g0);
@@ -144,6 +147,7 @@ void TestWhiskyTree::rightClickSelectsRow()
 {
     Fixture f;
     f.model.RefreshCatalogue();
+    f.model.finishLoading(); // every row, as these checks count them
     f.show();
     const QModelIndex first = f.model.index(0, 0), third = f.model.index(2, 0);
     QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, {}, f.centre(first));
@@ -159,6 +163,7 @@ void TestWhiskyTree::visibleRowsMeasuredFirstThenAll()
     f.tree.setRowMeasure(measure);
     f.show();
     f.model.RefreshCatalogue(); // no event loop until the check: only the screen is measured
+    f.model.finishLoading(); // every row, as these checks count them
     f.tree.settleVisibleHeights();
     const int width = f.tree.viewport()->width();
     int shown = 0;
@@ -187,6 +192,7 @@ void TestWhiskyTree::resizeMeasuresAgain()
     Fixture f;
     f.tree.setRowMeasure(measure);
     f.model.RefreshCatalogue();
+    f.model.finishLoading(); // every row, as these checks count them
     f.show();
     f.tree.settleAllHeights();
     const int before = measuredTotal(f.model);
@@ -208,6 +214,7 @@ void TestWhiskyTree::settlingKeepsTopRowInPlace()
     f.tree.setRowMeasure(measure);
     f.show();
     f.model.RefreshCatalogue();
+    f.model.finishLoading(); // every row, as these checks count them
     const QModelIndex target = f.model.index(40, 0);
     f.tree.scrollTo(target, QAbstractItemView::PositionAtTop);
     f.tree.settleVisibleHeights();
@@ -226,6 +233,7 @@ void TestWhiskyTree::selWIDSelectsAndScrolls()
     f.show();
     f.model.setSelWID(50);
     f.model.RefreshCatalogue();
+    f.model.finishLoading(); // every row, as these checks count them
     const QModelIndex chosen = f.model.indexOfRecord(50);
     QCOMPARE(f.tree.currentIndex(), chosen);
     QCOMPARE(f.selected(), QModelIndexList{chosen});
@@ -244,6 +252,7 @@ void TestWhiskyTree::expandingLoadsAndMeasuresChildren()
         return measure(node, width, level);
     });
     f.model.RefreshCatalogue();
+    f.model.finishLoading(); // every row, as these checks count them
     f.show();
     QCOMPARE(f.model.rowCount(), 3);
     const QModelIndex g = f.model.index(2, 0); // Distillery 102: the records 2, 5, 8, ...
@@ -268,6 +277,7 @@ void TestWhiskyTree::expandingLoadsAndMeasuresChildren()
     QCOMPARE(f.tree.visualRect(child).left() - f.tree.visualRect(g).left(), 20);
     // A refill collapses everything.
     f.model.RefreshCatalogue();
+    f.model.finishLoading(); // every row, as these checks count them
     for (int r = 0; r < f.model.rowCount(); ++r)
         QVERIFY(!f.tree.isExpanded(f.model.index(r, 0)));
 }

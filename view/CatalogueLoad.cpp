@@ -42,7 +42,8 @@ void CatalogueModel::readRows(std::vector<std::unique_ptr<CatalogueNode>> &into,
     CatalogueNode &parent = *m_load.parent;
     const bool groups = m_load.groupSelector >= 0;
     const bool countRecords = m_shownChoices.GroupField < 0;
-    const std::size_t base = parent.children.size();
+    // Rows go straight into the parent inside a reset, else into a batch appended after its rows.
+    const std::size_t base = &into == &parent.children ? 0 : parent.children.size();
     for (int n = 0; !m_list.eof() && n < rows; ++n) {
         if ((n & 15) == 15 && clock.elapsed() >= budgetMs)
             break;
