@@ -17,7 +17,8 @@ QByteArray ReadBlob(Transaction &transaction, BlobId id)
     if (id.isNull())
         return {};
     if (!transaction.isActive())
-        throw DbError(QStringLiteral("A note was asked for outside the transaction that listed it"));
+        throw DbError(
+            QStringLiteral("A note was asked for outside the transaction that listed it"));
     ISC_QUAD quad;
     static_assert(sizeof quad == sizeof id);
     std::memcpy(&quad, &id, sizeof quad);

@@ -22,7 +22,8 @@ QString noteOf(int wid, int which)
 {
     if ((wid + which) % 3 == 0)
         return {};
-    QString text = QStringLiteral("Note %1 of record %2: peat, smoke and dried fruit").arg(which).arg(wid);
+    QString text =
+        QStringLiteral("Note %1 of record %2: peat, smoke and dried fruit").arg(which).arg(wid);
     for (int i = 0; i < wid % 5; ++i)
         text += QStringLiteral(", then a long finish of malt, oak and sea salt");
     return text;
@@ -34,23 +35,32 @@ void fill(TestCatalogue &c)
 {
     auto &s = c.session();
     for (int d = 0; d < 3; ++d) {
-        s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (%1, 'Distillery %1'))").arg(100 + d));
+        s.MainQuery.setSql(
+            QStringLiteral(
+                R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (%1, 'Distillery %1'))")
+                .arg(100 + d));
         s.MainQuery.execute();
     }
-    s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "price", "distillery", "nose", "taste", "finish", "comment", "url") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?))"));
+    s.MainQuery.setSql(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "price", "distillery", "nose", "taste", "finish", "comment", "url") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?))"));
     for (int w = 1; w <= Records; ++w) {
         int p = 0;
         s.MainQuery.setParam(p++, w);
-        s.MainQuery.setParam(p++, QStringLiteral("Whisky %1 %2")
-                                      .arg(w, 3, 10, QLatin1Char('0'))
-                                      .arg(w % 2 ? QStringLiteral("Alpha") : QStringLiteral("Bravo")));
-        s.MainQuery.setParam(p++, QStringLiteral("%1.%2").arg(10 + (w * 37) % 900).arg(w % 100, 2, 10, QLatin1Char('0')));
+        s.MainQuery.setParam(p++,
+                             QStringLiteral("Whisky %1 %2")
+                                 .arg(w, 3, 10, QLatin1Char('0'))
+                                 .arg(w % 2 ? QStringLiteral("Alpha") : QStringLiteral("Bravo")));
+        s.MainQuery.setParam(
+            p++,
+            QStringLiteral("%1.%2").arg(10 + (w * 37) % 900).arg(w % 100, 2, 10, QLatin1Char('0')));
         s.MainQuery.setParam(p++, w % 7 == 0 ? QVariant() : QVariant(100 + w % 3));
         for (int n = 0; n < 4; ++n) {
             const QString note = noteOf(w, n);
             s.MainQuery.setParam(p++, note.isEmpty() ? QVariant() : QVariant(note));
         }
-        s.MainQuery.setParam(p++, w % 2 ? QVariant(QStringLiteral("https://www.example.com/%1").arg(w)) : QVariant());
+        s.MainQuery.setParam(p++,
+                             w % 2 ? QVariant(QStringLiteral("https://www.example.com/%1").arg(w))
+                                   : QVariant());
         s.MainQuery.execute();
     }
     s.MainTransaction.commit();
@@ -245,8 +255,8 @@ void TestCatalogueStream::expansionStreamsToo()
     for (const QList<QVariant> &signal : loaded)
         loadedFirst += signal.at(0).value<QModelIndex>() == group;
     QCOMPARE(loadedFirst, 1); // when its last row joined
-    QCOMPARE(childWids(m, group),
-             widsOf(c, BuildCatalogueQuery(grouped, DistilleryField, true, m.nodeData(group).groupId)));
+    QCOMPARE(childWids(m, group), widsOf(c, BuildCatalogueQuery(grouped, DistilleryField, true,
+                                                                m.nodeData(group).groupId)));
 }
 
 void TestCatalogueStream::notesReadOnDemand()
@@ -271,7 +281,9 @@ void TestCatalogueStream::notesReadOnDemand()
         const QModelIndex i = m.index(r, 0);
         const CatalogueNodeData &shown = m.nodeData(i);
         QCOMPARE(shown.wid, upFront.wid);
-        const bool hasAny = !(upFront.nose + upFront.taste + upFront.finish + upFront.comment + upFront.url).isEmpty();
+        const bool hasAny =
+            !(upFront.nose + upFront.taste + upFront.finish + upFront.comment + upFront.url)
+                 .isEmpty();
         QCOMPARE(m.hasNotes(i), !hasAny); // nothing read yet where there is something to read
         withNotes += hasAny;
         m.ensureNotes({}, r, r);
@@ -329,25 +341,40 @@ void TestCatalogueStream::inPlaceChangesMatchRefill_data()
     QTest::addColumn<int>("wid");
     QTest::addColumn<bool>("removed"); // the delete command's way
 
-    const QString add = QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "price", "distillery") VALUES (%1, 'Whisky 350 Bravo b', 123.45, 101))");
-    const QString rename = QStringLiteral(R"(UPDATE whisky SET "name" = 'Whisky 000 first', "price" = 999.99 WHERE "wid" = %1)");
-    const QString regroup = QStringLiteral(R"(UPDATE whisky SET "distillery" = 102, "price" = 5.5 WHERE "wid" = %1)");
-    const QString ungroup = QStringLiteral(R"(UPDATE whisky SET "distillery" = NULL WHERE "wid" = %1)");
-    const QString outOfSearch = QStringLiteral(R"(UPDATE whisky SET "name" = 'Whisky 301 Charlie' WHERE "wid" = %1)");
-    const QString newGroup = QStringLiteral(R"(UPDATE whisky SET "distillery" = 0 WHERE "wid" = %1)");
+    const QString add = QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "price", "distillery") VALUES (%1, 'Whisky 350 Bravo b', 123.45, 101))");
+    const QString rename = QStringLiteral(
+        R"(UPDATE whisky SET "name" = 'Whisky 000 first', "price" = 999.99 WHERE "wid" = %1)");
+    const QString regroup =
+        QStringLiteral(R"(UPDATE whisky SET "distillery" = 102, "price" = 5.5 WHERE "wid" = %1)");
+    const QString ungroup =
+        QStringLiteral(R"(UPDATE whisky SET "distillery" = NULL WHERE "wid" = %1)");
+    const QString outOfSearch =
+        QStringLiteral(R"(UPDATE whisky SET "name" = 'Whisky 301 Charlie' WHERE "wid" = %1)");
+    const QString newGroup =
+        QStringLiteral(R"(UPDATE whisky SET "distillery" = 0 WHERE "wid" = %1)");
     const QString remove = QStringLiteral(R"(DELETE FROM whisky WHERE "wid" = %1)");
 
     QTest::newRow("flat, add") << 0 << false << -1 << QString() << add << 5001 << false;
-    QTest::newRow("flat, rename to the top") << 0 << false << -1 << QString() << rename << 301 << false;
-    QTest::newRow("flat by price descending, new price") << 4 << true << -1 << QString() << rename << 301 << false;
-    QTest::newRow("flat search, out of it") << 0 << false << -1 << QStringLiteral("Alpha") << outOfSearch << 301 << false;
+    QTest::newRow("flat, rename to the top")
+        << 0 << false << -1 << QString() << rename << 301 << false;
+    QTest::newRow("flat by price descending, new price")
+        << 4 << true << -1 << QString() << rename << 301 << false;
+    QTest::newRow("flat search, out of it")
+        << 0 << false << -1 << QStringLiteral("Alpha") << outOfSearch << 301 << false;
     QTest::newRow("flat, delete") << 0 << false << -1 << QString() << remove << 301 << true;
-    QTest::newRow("grouped, add") << 0 << false << DistilleryField << QString() << add << 5001 << false;
-    QTest::newRow("grouped, to another group") << 4 << false << DistilleryField << QString() << regroup << 301 << false;
-    QTest::newRow("grouped, to no distillery") << 0 << true << DistilleryField << QString() << ungroup << 301 << false;
-    QTest::newRow("grouped, to a group not shown before") << 0 << false << DistilleryField << QString() << newGroup << 301 << false;
-    QTest::newRow("grouped search, out of it") << 0 << false << DistilleryField << QStringLiteral("Alpha") << outOfSearch << 301 << false;
-    QTest::newRow("grouped, delete") << 0 << false << DistilleryField << QString() << remove << 301 << true;
+    QTest::newRow("grouped, add") << 0 << false << DistilleryField << QString() << add << 5001
+                                  << false;
+    QTest::newRow("grouped, to another group")
+        << 4 << false << DistilleryField << QString() << regroup << 301 << false;
+    QTest::newRow("grouped, to no distillery")
+        << 0 << true << DistilleryField << QString() << ungroup << 301 << false;
+    QTest::newRow("grouped, to a group not shown before")
+        << 0 << false << DistilleryField << QString() << newGroup << 301 << false;
+    QTest::newRow("grouped search, out of it")
+        << 0 << false << DistilleryField << QStringLiteral("Alpha") << outOfSearch << 301 << false;
+    QTest::newRow("grouped, delete")
+        << 0 << false << DistilleryField << QString() << remove << 301 << true;
 }
 
 void TestCatalogueStream::inPlaceChangesMatchRefill()

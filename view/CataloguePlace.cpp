@@ -169,8 +169,8 @@ bool CatalogueModel::refreshRecord(qint32 wid)
         const bool descending = m_shownChoices.sortDescending;
         int row = 0;
         for (; row < int(parent.children.size()); ++row) {
-            const int c = compareBySortField(parent.children[std::size_t(row)]->data, node->data,
-                                             sortField);
+            const int c =
+                compareBySortField(parent.children[std::size_t(row)]->data, node->data, sortField);
             if (descending ? c < 0 : c > 0)
                 break;
         }
