@@ -98,8 +98,13 @@ int main(int argc, char *argv[])
         // could be working on the catalogue that is open.
         ForwardedPaths forwarded([&mainWindow](const QString &path) {
             // A path that comes while the window closes is not opened after its last commit.
-            if (mainWindow.isVisible())
-                DrammeryApplication::Guarded([&] { mainWindow.OpenCatalogue(path); });
+            if (!mainWindow.isVisible())
+                return;
+            DrammeryApplication::Guarded([&] { mainWindow.OpenCatalogue(path); });
+            // A file opened from a file manager shows in the window, brought to the front.
+            mainWindow.setWindowState(mainWindow.windowState() & ~Qt::WindowMinimized);
+            mainWindow.raise();
+            mainWindow.activateWindow();
         });
         SingleInstance instance;
         instance.setPathHandler([&forwarded](const QString &path) { forwarded.add(path); });
