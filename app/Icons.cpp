@@ -1,20 +1,35 @@
 #include "Icons.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QPainter>
 #include <QPainterPath>
 #include <functional>
 
 namespace {
 
-QIcon drawn(const std::function<void(QPainter &)> &draw)
+// A picture drawn once for each screen scale (1x to 3x) in logical coordinates, so it stays sharp
+// on a high-density screen instead of being blown up.
+QPixmap drawnAt(QSize size, qreal ratio, const std::function<void(QPainter &)> &draw)
 {
-    QPixmap pm(24, 24);
+    QPixmap pm(size * ratio);
+    pm.setDevicePixelRatio(ratio);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     draw(p);
-    return QIcon(pm);
+    return pm;
 }
+
+QIcon drawnIcon(QSize size, const std::function<void(QPainter &)> &draw)
+{
+    QIcon icon;
+    for (qreal ratio : {1.0, 2.0, 3.0})
+        icon.addPixmap(drawnAt(size, ratio, draw));
+    return icon;
+}
+
+QIcon drawn(const std::function<void(QPainter &)> &draw) { return drawnIcon(QSize(24, 24), draw); }
 
 } // namespace
 
@@ -68,7 +83,8 @@ QIcon Edit()
 QIcon Delete()
 {
     return drawn([](QPainter &p) {
-        p.setPen(QPen(QColor(0xc0, 0x20, 0x20), 3.5, Qt::SolidLine, Qt::RoundCap));
+        // Bright enough to stand out on a dark tool bar as well as on a light one.
+        p.setPen(QPen(QColor(0xe0, 0x30, 0x30), 3.5, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(5, 5), QPointF(19, 19));
         p.drawLine(QPointF(19, 5), QPointF(5, 19));
     });
@@ -115,30 +131,26 @@ QIcon Application()
 
 QIcon DropDown()
 {
-    QPixmap pm(8, 8);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x30, 0x30, 0x30));
-    p.drawPolygon(QPolygonF({QPointF(0.5, 2.5), QPointF(7.5, 2.5), QPointF(4, 6.5)}));
-    return QIcon(pm);
+    // In the buttons' own text colour, so it shows on a dark theme too.
+    const QColor colour = QGuiApplication::palette().color(QPalette::ButtonText);
+    return drawnIcon(QSize(8, 8), [colour](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawPolygon(QPolygonF({QPointF(0.5, 2.5), QPointF(7.5, 2.5), QPointF(4, 6.5)}));
+    });
 }
 
 QPixmap Donate()
 {
-    QPixmap pm(22, 22);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xd0, 0x30, 0x50));
-    QPainterPath heart;
-    heart.moveTo(11, 19);
-    heart.cubicTo(0, 11, 3, 2, 11, 7);
-    heart.cubicTo(19, 2, 22, 11, 11, 19);
-    p.drawPath(heart);
-    return pm;
+    return drawnAt(QSize(22, 22), qGuiApp ? qGuiApp->devicePixelRatio() : 1.0, [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xd0, 0x30, 0x50));
+        QPainterPath heart;
+        heart.moveTo(11, 19);
+        heart.cubicTo(0, 11, 3, 2, 11, 7);
+        heart.cubicTo(19, 2, 22, 11, 11, 19);
+        p.drawPath(heart);
+    });
 }
 
 } // namespace icons

@@ -162,7 +162,8 @@ QWidget *TWhiskyMain::CreateFilterPanel()
     FindEdit->setEditable(true);
     FindEdit->setInsertPolicy(QComboBox::NoInsert);
     FindEdit->setStyleSheet(QStringLiteral(
-        "QComboBox { border: 1px solid #a0a0a0; padding: 0px 2px; background: white; }"
+        "QComboBox { border: 1px solid #a0a0a0; padding: 0px 2px; background: palette(base);"
+        " color: palette(text); }"
         "QComboBox::drop-down { width: 0px; border: none; }"));
     FindEdit->setGeometry(41, 2, 100, 21);
     FieldBtn = fieldButton(panel, 147);

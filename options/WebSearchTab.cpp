@@ -71,7 +71,10 @@ WebSearchTab::WebSearchTab(QWidget *parent)
     InfoLbl->setText(QStringLiteral("%N - whisky name\n%n - lower case whisky name\n"
                                     "%D - distillery\n%d - lower case distillery"));
     InfoLbl->setWordWrap(true);
-    InfoLbl->setStyleSheet(QStringLiteral("color: #800000"));
+    // Dark red, lightened where the theme's background is dark.
+    InfoLbl->setStyleSheet(InfoLbl->palette().color(QPalette::Window).lightness() < 128
+                               ? QStringLiteral("color: #e06060")
+                               : QStringLiteral("color: #800000"));
 
     auto *edits = new QHBoxLayout;
     NameEdit->setFixedWidth(130);

@@ -8,3 +8,4 @@ target_compile_definitions(tst_install PRIVATE
     DRAMMERY_PACKAGE_VERSION="${PROJECT_VERSION}"
     DRAMMERY_HAS_CLI=$<TARGET_EXISTS:drammery-cli>)
 drammery_test(tst_desktopwindow appshell)
+drammery_test(tst_desktoplook appshell)
