@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 void CatalogueModel::restartReading()
 {
     // A fresh snapshot sees every commit so far; the stored notes' ids stay valid across it.
@@ -69,29 +71,34 @@ void CatalogueModel::readRows(std::vector<std::unique_ptr<CatalogueNode>> &into,
         endLoad();
 }
 
-void CatalogueModel::readBatch(int rows, qint64 budgetMs)
+void CatalogueModel::readBatch(int rows, qint64 budgetMs, bool showNow)
 {
     CatalogueNode *parent = m_load.parent;
     const bool refill = m_load.refill;
     const bool wasActive = m_load.active;
-    std::vector<std::unique_ptr<CatalogueNode>> batch;
+    std::vector<std::unique_ptr<CatalogueNode>> &waiting = m_load.waiting;
     // Whatever was read joins the tree, also when reading fails half way.
     const auto insert = [&] {
-        if (batch.empty())
+        if (waiting.empty())
             return;
         const int first = int(parent->children.size());
-        beginInsertRows(indexOfNode(parent), first, first + int(batch.size()) - 1);
-        for (auto &node : batch)
+        beginInsertRows(indexOfNode(parent), first, first + int(waiting.size()) - 1);
+        for (auto &node : waiting)
             parent->children.push_back(std::move(node));
+        waiting.clear();
         endInsertRows();
-        batch.clear();
     };
     try {
-        readRows(batch, rows, budgetMs);
+        readRows(waiting, rows, budgetMs);
     } catch (...) {
         insert();
         throw;
     }
+    // Every insertion makes the view lay out all its rows again, so rows join in steps that grow
+    // with the tree: a handful of layouts whatever its size, while reading stays in short slices.
+    const std::size_t step = std::max<std::size_t>(FirstBatchRows, parent->children.size() / 2);
+    if (!showNow && m_load.active && waiting.size() < step)
+        return;
     insert();
     emitPendingSelection();
     if (wasActive && !m_load.active) {
@@ -132,6 +139,7 @@ void CatalogueModel::cancelLoading()
         return;
     endLoad();
     keepSelectionForLater();
+    m_load.waiting.clear(); // read, never shown
 }
 
 void CatalogueModel::finishLoading()

@@ -308,7 +308,7 @@ void CatalogueModel::fetchMore(const QModelIndex &parent)
         node->childrenLoaded = true;
         m_pendingSelection = nullptr;
         startLoad(sql, *node, -1, false);
-        readBatch(FirstBatchRows, FirstBatchMs);
+        readBatch(FirstBatchRows, FirstBatchMs, true);
     } catch (const db::DbError &e) {
         endLoad();
         keepSelectionForLater();

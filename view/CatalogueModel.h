@@ -153,6 +153,7 @@ private:
         int groupSelector = -1;
         CatalogueColumns columns;
         TextPool pool;
+        std::vector<std::unique_ptr<CatalogueNode>> waiting; // read, not yet in the tree
     };
 
     CatalogueNode *nodeOf(const QModelIndex &index) const;
@@ -161,7 +162,9 @@ private:
     void startLoad(const QString &sql, CatalogueNode &parent, int groupSelector, bool refill);
     // Reads up to `rows` rows or `budgetMs` of them; ends the load at the last row.
     void readRows(std::vector<std::unique_ptr<CatalogueNode>> &into, int rows, qint64 budgetMs);
-    void readBatch(int rows, qint64 budgetMs);
+    // Reads a slice of rows; they join the tree once enough have come (at once with showNow) or
+    // with the last row.
+    void readBatch(int rows, qint64 budgetMs, bool showNow = false);
     void continueLoading();
     void endLoad();
     void emitPendingSelection();

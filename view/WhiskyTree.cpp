@@ -121,6 +121,8 @@ void WhiskyTree::setCatalogueModel(CatalogueModel *model)
                     restartBackground();
             });
     connect(model, &CatalogueModel::recordSelectionRequested, this, &WhiskyTree::selectRecord);
+    connect(model, &CatalogueModel::loadFinished, this, &WhiskyTree::restartBackground);
+    connect(model, &CatalogueModel::groupLoaded, this, &WhiskyTree::restartBackground);
     m_model->setHeightEstimates(m_recordCount ? int(m_recordSum / m_recordCount) : DefaultRowHeight,
                                 m_groupCount ? int(m_groupSum / m_groupCount) : DefaultRowHeight);
     restartBackground();
@@ -208,7 +210,8 @@ void WhiskyTree::settleVisibleHeights()
 
 bool WhiskyTree::measureSlice(qint64 budgetMs)
 {
-    if (!m_model || !m_measure || !m_pending)
+    // Rows still streaming in come first; the pass goes on when the last of them has joined.
+    if (!m_model || !m_measure || !m_pending || m_model->isLoading())
         return false;
     checkWidth();
     const auto measure = boundMeasure();
