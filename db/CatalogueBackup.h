@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbError.h"
 #include "Services.h"
 
 #include <QString>

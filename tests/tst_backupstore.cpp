@@ -1,0 +1,117 @@
+// Automatic backups: taken only when the catalogue changed, the newest few kept per catalogue.
+#include "TestCatalogue.h"
+
+#include <BackupStore.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+QStringList backupFiles(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.fbk")}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class tst_BackupStore : public QObject {
+    Q_OBJECT
+private slots:
+    void rotationKeepsTheNewestAndSkipsUnchanged();
+    void offWritesNothing();
+    void leftoversOfEndedRunsGo();
+};
+
+void tst_BackupStore::rotationKeepsTheNewestAndSkipsUnchanged()
+{
+    TestCatalogue c;
+    TestCatalogue other;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("backups/"));
+    const int keep = 3;
+
+    QStringList written;
+    auto run = [&](TestCatalogue &t) {
+        const QStringList before = backupFiles(folder);
+        const AutomaticBackup result = RunAutomaticBackup(folder, t.path(), t.credentials(), keep);
+        QStringList added = backupFiles(folder);
+        for (const QString &name : before)
+            added.removeAll(name);
+        if (result == AutomaticBackup::Written && added.size() == 1)
+            written << added.front();
+        return result;
+    };
+
+    QCOMPARE(run(c), AutomaticBackup::Written);
+    QCOMPARE(run(c), AutomaticBackup::Unchanged);
+    // Another catalogue's backups are counted on their own.
+    QCOMPARE(run(other), AutomaticBackup::Written);
+    const QString otherFile = written.takeLast();
+
+    // A backup of the user's own in the same folder is never rotated away, and counts as the
+    // catalogue's last backup.
+    BackupEntry manual;
+    manual.catalogue = c.path();
+    manual.file = QDir(folder).filePath(QStringLiteral("mine.fbk"));
+    manual.written = QDateTime::currentDateTime();
+    manual.automatic = false;
+    db::BackupCatalogue(c.path(), manual.file, c.credentials());
+    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES (500, 'manual'))"));
+    BackupStore(folder).record(manual, db::ReadCatalogueMark(c.path(), c.credentials()).fingerprint,
+                               keep);
+    QCOMPARE(run(c), AutomaticBackup::Unchanged);
+
+    for (int i = 1; i <= 4; ++i) {
+        c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES (%1, 'n'))").arg(i));
+        QCOMPARE(run(c), AutomaticBackup::Written);
+        QCOMPARE(run(c), AutomaticBackup::Unchanged);
+    }
+    QCOMPARE(written.size(), 5);
+    QStringList expected = written.mid(written.size() - keep);
+    expected << otherFile << QStringLiteral("mine.fbk");
+    expected.sort();
+    QCOMPARE(backupFiles(folder), expected);
+
+    const auto listed = BackupStore(folder).backups();
+    QCOMPARE(qsizetype(listed.size()), expected.size());
+    for (const BackupEntry &e : listed) {
+        QVERIFY(e.size > 0);
+        if (e.catalogue == QFileInfo(c.path()).canonicalFilePath() && e.automatic)
+            QVERIFY(e.records >= 2);
+    }
+    QVERIFY(listed.front().written >= listed.back().written);
+}
+
+void tst_BackupStore::offWritesNothing()
+{
+    TestCatalogue c;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("backups/"));
+    QCOMPARE(RunAutomaticBackup(folder, c.path(), c.credentials(), 0), AutomaticBackup::Off);
+    QVERIFY(!QFileInfo::exists(folder));
+}
+
+void tst_BackupStore::leftoversOfEndedRunsGo()
+{
+    TestCatalogue c;
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    // A process id that is not running, and our own, which is.
+    const QString dead = QStringLiteral(".test 2026.fbk.backup-999999999-0000abcd.part");
+    const QString alive = QStringLiteral(".test 2026.fbk.backup-%1-0000abcd.part").arg(::getpid());
+    for (const QString &name : {dead, alive}) {
+        QFile f(folder + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(RunAutomaticBackup(folder, c.path(), c.credentials(), 2), AutomaticBackup::Written);
+    QVERIFY(!QFileInfo::exists(folder + dead));
+    QVERIFY(QFileInfo::exists(folder + alive));
+}
+
+QTEST_GUILESS_MAIN(tst_BackupStore)
+#include "tst_backupstore.moc"
