@@ -29,6 +29,7 @@ class PictureCache;
 class HotArea;
 class MainRecordHost;
 class FirstStartText;
+class BackupRunner;
 namespace exchange {
 class XmlExportDialog;
 }
@@ -84,6 +85,7 @@ public:
     // The command table; commands of other parts connect to these.
     QAction *NewDBAct, *OpenDBAct, *CSVImportAct, *CSVExportAct, *XMLImportAct, *XMLExportAct,
         *OptsAct, *ExitAct;
+    QAction *BackupAct, *RestoreAct, *CheckAct;
     QAction *AddAct, *EditAct, *DeleteAct, *TasteDateAct, *WishAct, *WebAct;
     QAction *BookAct, *NextBookAct, *PrevBookAct, *ClearBookAct;
     QAction *AboutAct, *HomePageAct, *AndroidAct, *DonateAct;
@@ -108,7 +110,8 @@ private:
     void UseRowDrawing();
     void LoadSettingsIntoWindow();
     void SaveSettingsFromWindow();
-    void Closing();
+    // `interactive`: the window is still shown and may show the progress of the last backup.
+    void Closing(bool interactive);
 
     void ConnectCommands();
     void ConnectHotArea();
@@ -118,6 +121,13 @@ private:
     void NewDBActExecute();
     void OpenDBActExecute();
     void AboutActExecute();
+    void CreateBackupMenu(QMenu *file);
+    void BackupActExecute();
+    void RestoreActExecute();
+    void CheckActExecute();
+    QString BackupsFolder() const;
+    // Backs up the catalogue that is being closed when it changed since its last backup.
+    void StartAutomaticBackup(const QString &catalogue);
 
     db::CatalogueSession &m_session;
     ViewChoices m_choices;
@@ -138,4 +148,6 @@ private:
     HotArea *m_hotArea = nullptr;
     std::unique_ptr<MainRecordHost> m_host;
     std::unique_ptr<exchange::XmlExportDialog> m_xmlExportDialog;
+    std::unique_ptr<BackupRunner> m_backups;
+    int m_backupKeep = settings::DefaultBackupKeep;
 };

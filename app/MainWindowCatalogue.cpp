@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "AboutBox.h"
+#include "BackupRunner.h"
 #include "AppInfo.h"
 #include "Application.h"
 #include "FileVersion.h"
@@ -37,7 +38,7 @@ struct BusyCursor {
 
 } // namespace
 
-TWhiskyMain::~TWhiskyMain() { Closing(); }
+TWhiskyMain::~TWhiskyMain() { Closing(false); }
 
 int TWhiskyMain::selWID() const { return m_model->selWID(); }
 void TWhiskyMain::setSelWID(int wid) { m_model->setSelWID(wid); }
@@ -53,8 +54,13 @@ QString TWhiskyMain::statusText() const { return m_status->text(); }
 
 void TWhiskyMain::OpenCatalogue(const QString &path)
 {
+    // A path forwarded while the last backup is being written finds the window closing.
+    if (m_closed)
+        return;
     m_model->cancelLoading();
     m_session.MainTransaction.commit();
+    if (m_session.CatalogueDb.isConnected())
+        StartAutomaticBackup(m_session.CatalogueDb.databaseName());
     const int version = db::VersionToNumber(3, ProgramFileVersion());
     db::CreateOrOpenCatalogue(m_session, path, version, m_credentials,
                               &DrammeryApplication::ShowCreationError);
@@ -152,6 +158,7 @@ void TWhiskyMain::LoadSettingsIntoWindow()
     csv.csvQualifier = s.csvQualifier;
     xmlFields = s.xmlFields;
     m_credentials = s.credentials;
+    m_backupKeep = s.backupKeep;
 }
 
 void TWhiskyMain::SaveSettingsFromWindow()
@@ -169,17 +176,18 @@ void TWhiskyMain::SaveSettingsFromWindow()
     s.csvDelimiter = csv.csvDelimiter;
     s.csvQualifier = csv.csvQualifier;
     s.xmlFields = xmlFields;
+    s.backupKeep = m_backupKeep;
     SaveSettings(SettingsFilePath(m_folders), m_folders, s,
                  m_session.CatalogueDb.databaseName());
 }
 
 void TWhiskyMain::closeEvent(QCloseEvent *event)
 {
-    Closing();
+    Closing(true);
     event->accept();
 }
 
-void TWhiskyMain::Closing()
+void TWhiskyMain::Closing(bool interactive)
 {
     if (m_closed)
         return;
@@ -189,5 +197,12 @@ void TWhiskyMain::Closing()
         DrammeryApplication::Guarded([this] { SaveSettingsFromWindow(); });
     // Pending quick edits are committed even when the settings could not be written.
     DrammeryApplication::Guarded([this] { m_session.MainTransaction.commit(); });
+    const bool wasOpen = m_session.CatalogueDb.isConnected();
     m_session.CatalogueDb.disconnect();
+    if (wasOpen)
+        StartAutomaticBackup(m_session.CatalogueDb.databaseName());
+    if (interactive)
+        m_backups->waitShowingProgress(this, QStringLiteral("Writing the backup of the catalogue…"));
+    else
+        m_backups->waitQuietly();
 }

@@ -3,6 +3,7 @@
 
 #include "AppInfo.h"
 #include "Application.h"
+#include "BackupRunner.h"
 #include "Icons.h"
 #include "FirstStartText.h"
 #include "MainRecordHost.h"

@@ -56,6 +56,8 @@ void TWhiskyMain::CreateMenus()
     XMLImportAct = command(file, QStringLiteral("Import from XML file"));
     XMLExportAct = command(file, QStringLiteral("Export to &XML file"));
     file->addSeparator();
+    CreateBackupMenu(file);
+    file->addSeparator();
     OptsAct = command(file, QStringLiteral("&Options"));
     file->addSeparator();
     ExitAct = command(file, QStringLiteral("&Exit"), {}, true);

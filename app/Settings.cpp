@@ -118,6 +118,8 @@ void LoadSettings(const QString &iniPath, const DataFolders &folders, StoredSett
         }
     }
 
+    s.backupKeep = qMax(0, readInt(ini, BackupKeep, DefaultBackupKeep));
+
     s.credentials.user = ini.readString(sec(User), key(User), QLatin1String(DefaultUser));
     s.credentials.password =
         ini.readString(sec(Password), key(Password), QLatin1String(DefaultPassword));
@@ -160,6 +162,7 @@ void SaveSettings(const QString &iniPath, const DataFolders &folders, const Stor
     for (quint8 m : s.xmlFields)
         modes << m;
     writeText(XmlFields, EncodeIntegerList(modes));
+    writeInt(BackupKeep, s.backupKeep);
 
     ini.save(iniPath);
 }

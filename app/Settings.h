@@ -27,6 +27,7 @@ struct StoredSettings {
     QChar csvQualifier;
     std::array<quint8, settings::XmlFieldCount> xmlFields{};
     db::Credentials credentials;
+    int backupKeep = settings::DefaultBackupKeep;
 };
 
 QString SettingsFilePath(const DataFolders &folders);

@@ -28,6 +28,7 @@ inline constexpr Key CsvFields{"CSV", "Fields"};
 inline constexpr Key CsvDelimiter{"CSV", "Delimiter"};
 inline constexpr Key CsvQualifier{"CSV", "Qualifier"};
 inline constexpr Key XmlFields{"XML", "Fields"};
+inline constexpr Key BackupKeep{"Backup", "Keep"}; // automatic backups kept per catalogue; 0 = off
 
 inline constexpr bool DefaultMaximized = false;
 inline constexpr int DefaultSearchField = 0;
@@ -42,5 +43,6 @@ inline constexpr const char *DefaultUser = "SYSDBA";
 inline constexpr const char *PasswordVariable = "DRAMMERY_DB_PASSWORD";
 
 inline constexpr int XmlFieldCount = 25;
+inline constexpr int DefaultBackupKeep = 7;
 
 } // namespace settings
