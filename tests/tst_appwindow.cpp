@@ -239,7 +239,9 @@ private slots:
         QTest::newRow("file") << "&File"
                               << QStringList{"&New", "&Open", "-", "Import from CSV file",
                                              "&Export to CSV file", "-", "Import from XML file",
-                                             "Export to &XML file", "-", "&Options", "-", "&Exit"};
+                                             "Export to &XML file", "-", "&Back up now…",
+                                             "&Restore from backup…", "&Check catalogue", "-",
+                                             "&Options", "-", "&Exit"};
         QTest::newRow("filters") << "F&ilters"
                                  << QStringList{"All", "Owned", "Not owned", "-", "All", "Tasted",
                                                 "Not tasted", "-", "All", "Bookmarked", "Not bookmarked"};
