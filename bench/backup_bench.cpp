@@ -77,7 +77,8 @@ void measure(const QString &folder, const QString &label, const QString &catalog
         QFile::remove(f);
     bench::report(label + QStringLiteral(": catalogue size"), megabytes(catalogue), "MB");
 
-    const Timing backup = ours([&] { db::BackupCatalogue(catalogue, mineFbk, bench::Credentials); });
+    const Timing backup =
+        ours([&] { db::BackupCatalogue(catalogue, mineFbk, bench::Credentials); });
     const Timing gbakBackup = gbak({QStringLiteral("-b"), catalogue, theirFbk});
     report(label + QStringLiteral(" backup"), backup, gbakBackup);
     bench::report(label + QStringLiteral(" backup: file size"), megabytes(mineFbk), "MB");
@@ -85,8 +86,7 @@ void measure(const QString &folder, const QString &label, const QString &catalog
     // The plain restore is what gbak -c does; the command adds the check and the rename.
     const QString plainDb = QDir(folder).filePath(label + QStringLiteral("-plain-restored.wdb"));
     QFile::remove(plainDb);
-    const Timing plain =
-        ours([&] { db::services::Restore(mineFbk, plainDb, bench::Credentials); });
+    const Timing plain = ours([&] { db::services::Restore(mineFbk, plainDb, bench::Credentials); });
     const Timing gbakRestore = gbak({QStringLiteral("-c"), theirFbk, theirDb});
     report(label + QStringLiteral(" restore"), plain, gbakRestore);
     const Timing full = ours([&] { db::RestoreCatalogue(mineFbk, mineDb, bench::Credentials); });
