@@ -2,6 +2,7 @@
 #include "TestCatalogue.h"
 
 #include <BackupStore.h>
+#include <Settings.h>
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,8 @@ private slots:
     void rotationKeepsTheNewestAndSkipsUnchanged();
     void offWritesNothing();
     void leftoversOfEndedRunsGo();
+    void keepSetting_data();
+    void keepSetting();
 };
 
 void tst_BackupStore::rotationKeepsTheNewestAndSkipsUnchanged()
@@ -111,6 +114,40 @@ void tst_BackupStore::leftoversOfEndedRunsGo()
     QCOMPARE(RunAutomaticBackup(folder, c.path(), c.credentials(), 2), AutomaticBackup::Written);
     QVERIFY(!QFileInfo::exists(folder + dead));
     QVERIFY(QFileInfo::exists(folder + alive));
+}
+
+void tst_BackupStore::keepSetting_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("keep");
+    QTest::newRow("missing") << QByteArray("[Filters]\nSortDir=0\n") << 7;
+    QTest::newRow("three") << QByteArray("[Backup]\nKeep=3\n") << 3;
+    QTest::newRow("off") << QByteArray("[Backup]\nKeep=0\n") << 0;
+    QTest::newRow("negative is off") << QByteArray("[Backup]\nKeep=-2\n") << 0;
+    QTest::newRow("not a number") << QByteArray("[Backup]\nKeep=many\n") << 7;
+}
+
+void tst_BackupStore::keepSetting()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, keep);
+    QTemporaryDir dir;
+    DataFolders folders;
+    folders.ProgramFolder = folders.SettingsFolder = folders.DocumentsFolder = folders.TempFolder =
+        dir.path() + u'/';
+    const QString ini = SettingsFilePath(folders);
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(file);
+    f.close();
+    StoredSettings s;
+    LoadSettings(ini, folders, s);
+    QCOMPARE(s.backupKeep, keep);
+    // Written back as read, so the user finds the key in the file.
+    SaveSettings(ini, folders, s, QString());
+    StoredSettings again;
+    LoadSettings(ini, folders, again);
+    QCOMPARE(again.backupKeep, keep);
 }
 
 QTEST_GUILESS_MAIN(tst_BackupStore)
