@@ -75,7 +75,7 @@ void DeleteLookupValue(CatalogueSession &s, qint32 id, const QString &table, con
 {
     if (!s.CatalogueDb.isConnected())
         return;
-    s.MainQuery.setSql(QStringLiteral(R"(DELETE FROM %1 WHERE "%2" = %3)").arg(table, keyColumn).arg(id));
+    s.MainQuery.setSql(QStringLiteral(R"(DELETE FROM %1 WHERE "%2" = %3)").arg(table, keyColumn, QString::number(id)));
     s.MainQuery.execute();
 }
 
@@ -96,7 +96,7 @@ qint32 StorePicture(CatalogueSession &s, const QByteArray &data, bool transparen
     if (imageId > 0) {
         const QString assignments = QStringLiteral(R"("transparent" = %1, "imgdata" = %2)")
                                         .arg(BoolToSql(transparent), QStringLiteral(":IMGDATA"));
-        sql = QStringLiteral(R"(UPDATE images SET %1 WHERE "imgid" = %2)").arg(assignments).arg(imageId);
+        sql = QStringLiteral(R"(UPDATE images SET %1 WHERE "imgid" = %2)").arg(assignments, QString::number(imageId));
     } else {
         result = NextId(s, QStringLiteral("imgid"));
         const QString columns = QStringLiteral(R"("imgid", "transparent", "imgdata")");

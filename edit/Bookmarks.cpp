@@ -5,6 +5,8 @@
 #include "WhiskyTree.h"
 
 #include <QItemSelectionModel>
+#include <QPersistentModelIndex>
+#include <vector>
 
 namespace edit {
 
@@ -128,14 +130,21 @@ void BookActExecute(db::CatalogueSession &session, WhiskyTree &tree)
     CatalogueModel *model = tree.catalogueModel();
     if (!model)
         return;
+    std::vector<std::pair<QPersistentModelIndex, bool>> changed;
     for (const QModelIndex &index : tree.selectionModel()->selectedRows()) {
         const CatalogueNodeData *data = dataOf(index);
         if (!data || !data->isRecord())
             continue;
         const bool set = !data->bookmark;
         storeBookmark(session, data->wid, set);
-        model->changeNodeData(index, [set](CatalogueNodeData &node) { node.bookmark = set; });
+        changed.emplace_back(index, set);
     }
+    if (changed.empty())
+        return;
+    // All stored and committed first: a failure half way leaves every row as the catalogue has it.
+    session.MainTransaction.commit();
+    for (const auto &[index, set] : changed)
+        model->changeNodeData(index, [set = set](CatalogueNodeData &node) { node.bookmark = set; });
 }
 
 void NextBookActExecute(WhiskyTree &tree)
@@ -155,6 +164,7 @@ void ClearBookActExecute(db::CatalogueSession &session, WhiskyTree &tree)
     // Storing 0 clears; -1 would set every bookmark instead.
     session.MainQuery.setSql(QStringLiteral("UPDATE whisky SET \"bookmark\" = 0"));
     session.MainQuery.execute();
+    session.MainTransaction.commit();
     if (CatalogueModel *model = tree.catalogueModel()) {
         model->finishLoading();
         forEachLoadedRecord(*model, {}, [model](const QModelIndex &index) {

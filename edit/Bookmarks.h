@@ -1,9 +1,8 @@
 #pragma once
 
-// The Bookmarks menu commands. The updates are quick edits: they run on MainQuery and stay in the
-// open transaction, which the next refill commits; only the affected rows are repainted.
-// A failing UPDATE rolls the transaction back and propagates (DbError); its own row keeps its
-// flag, rows changed before it show their new flag until the next refill.
+// The Bookmarks menu commands. The updates are quick edits: they run on MainQuery and are committed
+// at once, before the affected rows are repainted. A failing UPDATE rolls the transaction back and
+// propagates (DbError); every row then keeps the flag the catalogue holds.
 
 #include <QModelIndex>
 

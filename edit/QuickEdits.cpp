@@ -11,6 +11,7 @@
 #include "UserLocale.h"
 
 #include <QInputDialog>
+#include <vector>
 
 namespace edit {
 
@@ -61,19 +62,27 @@ void WishActExecute(RecordHost &host)
         return;
     const CatalogueNodeData *focused = host.focusedNode();
     auto &s = host.session();
+    // Stored and committed before any row changes: a failing statement leaves every row showing
+    // what the catalogue holds.
+    std::vector<std::pair<qint32, bool>> changed;
+    bool focusedChanged = false;
     for (const CatalogueNodeData *node : selected) {
         if (!node->isRecord())
             continue;
         const bool wish = !node->wish;
-        const qint32 wid = node->wid;
-        host.changeRecord(wid, [wish](CatalogueNodeData &d) { d.wish = wish; });
         s.MainQuery.setSql(QStringLiteral(R"(UPDATE whisky SET "wish" = %1 WHERE "wid" = %2)")
-                               .arg(db::BoolToSql(wish))
-                               .arg(wid));
+                               .arg(db::BoolToSql(wish), QString::number(node->wid)));
         s.MainQuery.execute();
-        if (node == focused)
-            UpdateWishCheck(host);
+        changed.emplace_back(node->wid, wish);
+        focusedChanged = focusedChanged || node == focused;
     }
+    if (changed.empty())
+        return;
+    s.MainTransaction.commit();
+    for (const auto &[wid, wish] : changed)
+        host.changeRecord(wid, [wish = wish](CatalogueNodeData &d) { d.wish = wish; });
+    if (focusedChanged)
+        UpdateWishCheck(host);
 }
 
 void UpdateWishCheck(RecordHost &host)

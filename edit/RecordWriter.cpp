@@ -63,15 +63,14 @@ void writeNote(db::CatalogueSession &s, int note, qint32 wid, QString text)
 {
     db::NormalizeLineBreaks(text);
     s.MainQuery.setSql(QStringLiteral(R"(UPDATE whisky SET "%1" = :NEWDATA WHERE "wid" = '%2')")
-                           .arg(QLatin1String(NoteColumns[note]))
-                           .arg(wid));
+                           .arg(QLatin1String(NoteColumns[note]), QString::number(wid)));
     s.MainQuery.setParam(QStringLiteral("NEWDATA"), text.toUtf8());
     s.MainQuery.execute();
 }
 
 void setRecordPicture(db::CatalogueSession &s, qint32 imageId, qint32 wid)
 {
-    s.MainQuery.setSql(QStringLiteral(R"(UPDATE WHISKY SET "img" = %1 WHERE "wid" = %2)").arg(imageId).arg(wid));
+    s.MainQuery.setSql(QStringLiteral(R"(UPDATE WHISKY SET "img" = %1 WHERE "wid" = %2)").arg(QString::number(imageId), QString::number(wid)));
     s.MainQuery.execute();
 }
 
@@ -80,8 +79,7 @@ void updateWhisky(db::CatalogueSession &s, const QStringList &assignments, qint3
     if (assignments.isEmpty())
         return;
     s.MainQuery.setSql(QStringLiteral(R"(UPDATE WHISKY SET %1 WHERE "wid" = %2)")
-                           .arg(assignments.join(QLatin1String(", ")))
-                           .arg(wid));
+                           .arg(assignments.join(QLatin1String(", ")), QString::number(wid)));
     s.MainQuery.execute();
 }
 
@@ -92,7 +90,7 @@ QString lookupAssignment(db::CatalogueSession &s, int kind, const QString &text)
     if (text.isEmpty())
         return QStringLiteral(R"("%1" = NULL)").arg(column);
     const qint32 id = db::GetLookupId(s, text, db::LookupKind(kind)).id;
-    return QStringLiteral(R"("%1" = %2)").arg(column).arg(id);
+    return QStringLiteral(R"("%1" = %2)").arg(column, QString::number(id));
 }
 
 QString noteText(QString text)
@@ -160,8 +158,8 @@ QString InsertRecordSql(qint32 wid, const RecordInput &in)
             .arg(QString::number(wid), PlainFieldSql(0, in[0], false), PlainFieldSql(1, in[1], false),
                  PlainFieldSql(2, in[2], false), PlainFieldSql(4, in[4], false),
                  PlainFieldSql(5, in[5], false), PlainFieldSql(3, in[3], false),
-                 db::BoolToSql(in.wish), PlainFieldSql(8, in[8], false))
-            .arg(PlainFieldSql(9, in[9], false));
+                 db::BoolToSql(in.wish), PlainFieldSql(8, in[8], false),
+                 PlainFieldSql(9, in[9], false));
     return QStringLiteral("INSERT INTO whisky (%1) VALUES(%2)").arg(columns, values);
 }
 
@@ -236,8 +234,7 @@ void UpdateRecord(db::CatalogueSession &s, const CatalogueNodeData &stored, cons
         db::DeletePicture(s, stored.img);
     } else if (stored.img > 0) {
         s.MainQuery.setSql(QStringLiteral(R"(UPDATE IMAGES SET "transparent" = %1 WHERE "imgid" = %2)")
-                               .arg(db::BoolToSql(in.transparent))
-                               .arg(stored.img));
+                               .arg(db::BoolToSql(in.transparent), QString::number(stored.img)));
         s.MainQuery.execute();
     }
     transaction.commit();

@@ -25,6 +25,7 @@ void ChangeRating(db::CatalogueSession &session, WhiskyTree &tree, const QModelI
                                  .arg(rating)
                                  .arg(data->wid));
     session.MainQuery.execute();
+    session.MainTransaction.commit(); // a quick edit is kept at once, even if the program dies next
     model->changeNodeData(index, [rating](CatalogueNodeData &node) { node.rating = qint16(rating); });
 }
 

@@ -25,9 +25,8 @@ struct CatalogueSession;
 
 namespace edit {
 
-// Adds `delta` to the rating of the record at `index` and stores it with one UPDATE in the open
-// transaction; the row is repainted. Nothing for a group row. A failing UPDATE (DbError) leaves
-// the row as it was.
+// Adds `delta` to the rating of the record at `index`, stores it with one UPDATE and commits; the
+// row is repainted. Nothing for a group row. A failing UPDATE (DbError) leaves the row as it was.
 void ChangeRating(db::CatalogueSession &session, WhiskyTree &tree, const QModelIndex &index,
                   int delta);
 

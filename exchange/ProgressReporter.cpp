@@ -47,7 +47,7 @@ bool ProgressDialogReporter::advance(qint64 done)
     if (m_total > 0) {
         m_dialog->setValue(int(qMin(DialogSteps - 1, done * DialogSteps / m_total)));
     } else {
-        m_dialog->setLabelText(QStringLiteral("%1 %2").arg(m_label).arg(done));
+        m_dialog->setLabelText(QStringLiteral("%1 %2").arg(m_label, QString::number(done)));
         m_dialog->setValue(0);
     }
     // setValue processes events only while the dialog is visible; before that, keep the window

@@ -85,9 +85,8 @@ QString WholeValue(const XmlChild &e)
     qint32 v = 0;
     if (!db::ReadInt32(e.text.trimmed(), v) || v < SmallIntMin || v > SmallIntMax)
         throw XmlError(QStringLiteral("the %1 \"%2\" is not a whole number from %3 to %4")
-                           .arg(e.name, e.text)
-                           .arg(SmallIntMin)
-                           .arg(SmallIntMax));
+                           .arg(e.name, e.text, QString::number(SmallIntMin),
+                                QString::number(SmallIntMax)));
     return QString::number(v);
 }
 
@@ -150,8 +149,7 @@ void Update(db::CatalogueSession &s, qint32 id, const std::vector<Assignment> &l
         parts << QStringLiteral(R"("%1" = %2)")
                      .arg(a.column, a.bound ? QStringLiteral("?") : u'\'' + a.literal + u'\'');
     s.MainQuery.setSql(QStringLiteral(R"(UPDATE whisky SET %1 WHERE "wid" = %2)")
-                           .arg(parts.join(QLatin1String(", ")))
-                           .arg(id));
+                           .arg(parts.join(QLatin1String(", ")), QString::number(id)));
     int position = 0;
     for (const Assignment &a : list)
         if (a.bound)
@@ -163,7 +161,7 @@ QString RecordLabel(const XmlWhisky &w)
 {
     const QString name = w.first(QLatin1StringView("name"));
     return name.isEmpty() ? QStringLiteral("the record in line %1").arg(w.line)
-                          : QStringLiteral("the record \"%1\" (line %2)").arg(name).arg(w.line);
+                          : QStringLiteral("the record \"%1\" (line %2)").arg(name, QString::number(w.line));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "QuickEdits.h"
 
+#include "DbError.h"
 #include "UserLocale.h"
 
 #include <QInputDialog>
@@ -49,9 +50,10 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
     void tasteDate_data();
     void tasteDate();
-    void tasteDateRejectionDiscardsPendingEdits();
+    void tasteDateRejectionKeepsCommittedWish();
     void wishTogglesSelectedRecords();
     void wishCheckFollowsFocus();
+    void wishRefusedChangesNoRow();
 };
 
 void TestQuickEdits::tasteDate_data()
@@ -98,23 +100,20 @@ void TestQuickEdits::tasteDate()
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky")), QStringLiteral("2"));
 }
 
-void TestQuickEdits::tasteDateRejectionDiscardsPendingEdits()
+void TestQuickEdits::tasteDateRejectionKeepsCommittedWish()
 {
     TestCatalogue c;
     c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(1, 'One'))"));
     RecordTestHost host(c.session());
     host.select({1}, 1);
-    edit::WishActExecute(host); // pending in the open transaction
+    edit::WishActExecute(host); // committed when made
     answerInputBox(QStringLiteral("not a date"));
     edit::TasteDateActExecute(host);
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "wish" FROM whisky)")), QStringLiteral("0"));
-    // An accepted date commits the pending change with it.
-    edit::WishActExecute(host);
-    edit::WishActExecute(host);
-    answerInputBox(QStringLiteral("01.03.2014"));
-    edit::TasteDateActExecute(host);
-    c.session().MainTransaction.rollback();
     QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "wish" FROM whisky)")), QStringLiteral("-1"));
+    QVERIFY(host.record(1)->wish);
+    edit::WishActExecute(host);
+    c.session().MainTransaction.rollback();
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "wish" FROM whisky)")), QStringLiteral("0"));
 }
 
 void TestQuickEdits::wishTogglesSelectedRecords()
@@ -178,6 +177,24 @@ void TestQuickEdits::wishCheckFollowsFocus()
     host.focused = nullptr;
     edit::UpdateWishCheck(host); // no focused node: left as it was
     QVERIFY(host.wishChecked);
+}
+
+void TestQuickEdits::wishRefusedChangesNoRow()
+{
+    TestCatalogue c;
+    for (qint32 wid : {1, 2, 3})
+        c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(%1, 'W%1'))").arg(wid));
+    c.exec(QStringLiteral("CREATE EXCEPTION no_wish 'wish refused'"));
+    c.exec(QStringLiteral(R"(CREATE TRIGGER refuse_wish FOR WHISKY BEFORE UPDATE AS BEGIN IF (NEW."wid" = 3) THEN EXCEPTION no_wish; END)"));
+    RecordTestHost host(c.session());
+    host.select({1, 2, 3}, 1);
+    QVERIFY_THROWS_EXCEPTION(db::DbError, edit::WishActExecute(host));
+    // Nothing stored, so no row shows a flag the catalogue does not hold.
+    QVERIFY(host.repainted.empty());
+    for (qint32 wid : {1, 2, 3})
+        QVERIFY(!host.record(wid)->wish);
+    QVERIFY(!host.wishChecked);
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT COUNT(*) FROM whisky WHERE "wish" <> 0)")), QStringLiteral("0"));
 }
 
 QTEST_MAIN(TestQuickEdits)

@@ -327,7 +327,7 @@ QVariant CatalogueModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         if (node->data.isGroup())
-            return QStringLiteral("%1 [%2]").arg(node->data.groupText).arg(node->data.vcount);
+            return QStringLiteral("%1 [%2]").arg(node->data.groupText, QString::number(node->data.vcount));
         return node->data.name;
     case NodeDataRole:
         return QVariant::fromValue(&node->data);

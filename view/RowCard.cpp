@@ -118,7 +118,7 @@ QString RowCard::nameText(const QFontMetrics &metrics, int width) const
 
 QString RowCard::groupText() const
 {
-    return QStringLiteral("%1 [%2]").arg(m_node.groupText).arg(m_node.vcount);
+    return QStringLiteral("%1 [%2]").arg(m_node.groupText, QString::number(m_node.vcount));
 }
 
 QRect RowCard::ThumbnailRect(const LayoutMetrics &metrics, const QRect &content, QSize picture)
