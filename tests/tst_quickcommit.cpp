@@ -41,15 +41,16 @@ int RunQuickEditsThenWait(const QString &path)
     const QModelIndex record = host.model.indexOfRecord(1);
     tree.selectionModel()->setCurrentIndex(record, QItemSelectionModel::ClearAndSelect |
                                                       QItemSelectionModel::Rows);
-    edit::ChangeRating(s, tree, record, +1);
-    edit::BookActExecute(s, tree);
     host.select({1}, 1);
-    edit::WishActExecute(host);
+    // The date first: its commit would take the other edits along.
     whenModal<QInputDialog>([](QInputDialog *box) {
         box->setTextValue(QStringLiteral("2021-06-30"));
         box->accept();
     });
     edit::TasteDateActExecute(host);
+    edit::ChangeRating(s, tree, record, +1);
+    edit::BookActExecute(s, tree);
+    edit::WishActExecute(host);
     std::puts("edited");
     std::fflush(stdout);
     for (;;)

@@ -243,7 +243,7 @@ void TreeCommandsTest::clearAllClears()
 
     s.commands.ClearBookActExecute();
     QVERIFY(!s.view.data(s.at(QStringLiteral("A"))).bookmark);
-    QVERIFY(s.session().MainTransaction.isActive());
+    QVERIFY(!s.session().MainTransaction.isActive()); // committed when made
     QCOMPARE(s.view.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky WHERE \"bookmark\" <> 0")), QStringLiteral("0"));
     s.view.refill();
     for (const char *name : {"A", "B", "C"})

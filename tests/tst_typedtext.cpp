@@ -24,6 +24,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -54,6 +55,17 @@ qint32 widNamed(TestCatalogue &c, const QString &name)
     q.close();
     c.session().MainTransaction.commit();
     return wid;
+}
+
+// A write that fails reopens the record dialog after a note: the note is kept for the test to
+// report and the dialog is cancelled, so the command returns.
+void closeWriteFailure(QString &note)
+{
+    whenModal<QMessageBox>([&note](QMessageBox *box) {
+        note = box->text();
+        box->reject();
+        whenModal<TRecordDlg>([](TRecordDlg *dlg) { dlg->reject(); });
+    });
 }
 
 } // namespace
@@ -110,7 +122,10 @@ void TestTypedText::addAndEdit()
         dlg->BotEdit->setText(QStringLiteral("2011"));
         dlg->OKBtn->click();
     });
+    QString failure;
+    closeWriteFailure(failure);
     edit::AddActExecute(host);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const qint32 wid = widNamed(c, text);
     QVERIFY2(wid > 0, "no record stored under the typed name");
     QCOMPARE(distilleryOf(c, wid), text);
@@ -125,7 +140,9 @@ void TestTypedText::addAndEdit()
         dlg->ColorCombo->setEditText(edited);
         dlg->OKBtn->click();
     });
+    closeWriteFailure(failure);
     edit::EditActExecute(host);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(nameOf(c, wid), edited);
     QCOMPARE(c.scalar(QStringLiteral(R"(SELECT c."value" FROM whisky w JOIN colors c ON c."clid" = w."color" WHERE w."wid" = %1)").arg(wid)),
              edited);
