@@ -1,7 +1,10 @@
 #include "PictureFiles.h"
 
+#include "Picture.h"
+
 #include <DialogFolders.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMessageBox>
@@ -46,11 +49,14 @@ QString ChoosePictureFile(QWidget *parent, QFileDialog::AcceptMode mode)
 
 QImage ReadPictureFile(const QString &path, QString &error)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    QImage picture = reader.read();
-    if (picture.isNull())
-        error = QStringLiteral("%1: %2").arg(path, reader.errorString());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return {};
+    }
+    QImage picture;
+    if (!DecodePicture(file.readAll(), picture))
+        error = QStringLiteral("%1 is no BMP, PNG, JPEG, GIF or TIFF picture that can be read").arg(path);
     return picture;
 }
 

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -69,16 +70,41 @@ void fillDialog(TRecordDlg &dlg, const CatalogueNodeData &node, db::CatalogueSes
     }
 }
 
+// Shows the dialog until its inputs are written or it is cancelled: a write that fails reopens it
+// with everything typed, after a note naming the inputs. False when cancelled.
+template <typename Write>
+bool execUntilWritten(RecordHost &host, TRecordDlg &dialog, Write write)
+{
+    while (dialog.exec() == QDialog::Accepted) {
+        try {
+            write(RecordInput::fromDialog(dialog));
+            return true;
+        } catch (const RecordWriteError &e) {
+            QString text = e.message();
+            if (!text.isEmpty() && text.back() > u'.')
+                text += u'.';
+            QMessageBox::critical(host.dialogParent(), QGuiApplication::applicationDisplayName(),
+                                  QStringLiteral("The record was not stored.\n%1").arg(text));
+            if (!e.inputs().isEmpty())
+                dialog.focusInput(e.inputs().front());
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void AddActExecute(RecordHost &host)
 {
     const db::CatalogueGuard guard(host.session().CatalogueDb);
     auto dialog = createDialog(host);
-    if (dialog->exec() != QDialog::Accepted)
+    qint32 wid = -1;
+    if (!execUntilWritten(host, *dialog,
+                          [&](const RecordInput &in) {
+                              guard.check();
+                              wid = AddRecord(host.session(), in);
+                          }))
         return;
-    guard.check();
-    const qint32 wid = AddRecord(host.session(), RecordInput::fromDialog(*dialog));
     host.setSelWID(wid);
     host.showChangedRecord(wid);
     host.addToCounts(1, 0);
@@ -94,10 +120,11 @@ void EditActExecute(RecordHost &host)
     const db::CatalogueGuard guard(host.session().CatalogueDb);
     auto dialog = createDialog(host);
     fillDialog(*dialog, stored, host.session());
-    if (dialog->exec() == QDialog::Accepted) {
-        guard.check();
-        UpdateRecord(host.session(), stored, RecordInput::fromDialog(*dialog));
-    }
+    execUntilWritten(host, *dialog,
+                     [&](const RecordInput &in) {
+                         guard.check();
+                         UpdateRecord(host.session(), stored, in);
+                     });
     host.setSelWID(stored.wid);
     host.showChangedRecord(stored.wid);
     host.updateStatusLine();

@@ -4,8 +4,9 @@ namespace edit {
 
 class RecordHost;
 
-// The add, edit and delete commands of the main window. Database failures propagate (as
-// db::DbError) to the caller's error handler after the transaction was rolled back.
+// The add, edit and delete commands of the main window. A record write that fails is rolled back
+// and reopens the dialog with everything typed, after a note naming the inputs; other database
+// failures propagate (as db::DbError) to the caller's error handler.
 void AddActExecute(RecordHost &host);
 // On the focused record; a focused group row opens nothing.
 void EditActExecute(RecordHost &host);

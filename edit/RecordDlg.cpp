@@ -1,21 +1,29 @@
 #include "RecordDlg.h"
 
+#include "NumberBox.h"
 #include "PictureFiles.h"
 #include "PictureView.h"
+#include "RecordWriter.h"
 
 #include "CatalogueSession.h"
+#include "ColumnLimits.h"
 #include "DataAccess.h"
 #include "SqlText.h"
+#include "TextInput.h"
+#include "UserLocale.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 namespace edit {
@@ -49,6 +57,16 @@ int yearOf(const QLineEdit *edit)
     return db::ReadInt32(edit->text().trimmed(), v) ? v : 0;
 }
 
+// Without a catalogue no limits can be read; nothing can be stored then either.
+constexpr double UnknownWholeMax = 2147483647;
+constexpr double UnknownDecimalMax = 1e15;
+constexpr int UnknownScale = 2;
+
+void showNote(QWidget *parent, const QString &text)
+{
+    QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(), text);
+}
+
 QString memoText(const QPlainTextEdit *memo)
 {
     QString text = memo->toPlainText();
@@ -73,6 +91,159 @@ TRecordDlg::TRecordDlg(db::CatalogueSession &session, QWidget *parent) : QDialog
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate(session);
+    limitInputs(session);
+}
+
+// Boxes take only what their columns hold, as the catalogue's schema declares them.
+void TRecordDlg::limitInputs(db::CatalogueSession &session)
+{
+    const db::ColumnLimits limits = db::ReadColumnLimits(session);
+    const auto whisky = [&limits](const char *column) {
+        return limits.value(QStringLiteral("WHISKY.") + QLatin1String(column));
+    };
+    const std::pair<QLineEdit *, const char *> numbers[] = {
+        {AgeEdit, "age"},     {DistEdit, "distilled"},   {BotEdit, "bottled"}, {StrengthEdit, "strength"},
+        {VolumeEdit, "volume"}, {PriceEdit, "price"}, {RatingEdit, "rating"}};
+    for (const auto &[box, column] : numbers) {
+        const db::ColumnLimit limit = whisky(column);
+        const bool whole = box == AgeEdit || box == DistEdit || box == BotEdit || box == RatingEdit;
+        const int scale = limit.number ? limit.scale : (whole ? 0 : UnknownScale);
+        const double max = limit.number ? limit.max : (whole ? UnknownWholeMax : UnknownDecimalMax);
+        box->setValidator(new NumberValidator(scale, max, box));
+    }
+    // A name or lookup value is kept to its first LookupValueLength characters when stored.
+    const auto textLength = [](const db::ColumnLimit &limit) {
+        return limit.characters > 0 ? std::min(limit.characters, db::LookupValueLength)
+                                    : db::LookupValueLength;
+    };
+    NameEdit->setMaxLength(textLength(whisky("name")));
+    for (int k = 0; k < db::LookupKindCount; ++k) {
+        const auto *combo = qobject_cast<QComboBox *>(inputControl(15 + k));
+        const db::ColumnLimit limit =
+            limits.value(QLatin1String(db::LookupKinds[std::size_t(k)].table) + QStringLiteral(".value"));
+        combo->lineEdit()->setMaxLength(textLength(limit));
+    }
+}
+
+QWidget *TRecordDlg::inputControl(int input) const
+{
+    switch (input) {
+    case 0: return NameEdit;
+    case 1: return AgeEdit;
+    case 2: return StrengthEdit;
+    case 3: return VolumeEdit;
+    case 4: return PriceEdit;
+    case 5: return RatingEdit;
+    case 8: return DistEdit;
+    case 9: return BotEdit;
+    case 10: return NoseMemo;
+    case 11: return TasteMemo;
+    case 12: return FinishMemo;
+    case 13: return CommentMemo;
+    case 14: return URLMemo;
+    case 15: return LocationCombo;
+    case 16: return DistCombo;
+    case 17: return CatCombo;
+    case 18: return TypeCombo;
+    case 19: return GroupCombo;
+    case 20: return BottlerCombo;
+    case 21: return ColorCombo;
+    case WishInput: return WishCheck;
+    case PictureInput: return OpenBtn;
+    default: return nullptr;
+    }
+}
+
+void TRecordDlg::focusInput(int input)
+{
+    if (QWidget *control = inputControl(input)) {
+        control->setFocus(Qt::OtherFocusReason);
+        if (auto *edit = qobject_cast<QLineEdit *>(control))
+            edit->selectAll();
+    }
+}
+
+void TRecordDlg::accept()
+{
+    if (dropControlCharacters() && readNumberBoxes())
+        QDialog::accept();
+}
+
+// Control characters (other than tab and line breaks) pasted into a text are taken out; the
+// user sees the result before anything is stored.
+bool TRecordDlg::dropControlCharacters()
+{
+    QStringList changed;
+    int first = -1;
+    for (int field : {0, 16, 20, 17, 18, 19, 15, 21, 10, 11, 12, 13, 14}) {
+        QWidget *control = inputControl(field);
+        if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+            QString text = edit->text();
+            if (db::DropRefusedControls(text) == 0)
+                continue;
+            edit->setText(text);
+        } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
+            QString text = combo->currentText();
+            if (db::DropRefusedControls(text) == 0)
+                continue;
+            combo->setEditText(text);
+        } else if (auto *memo = qobject_cast<QPlainTextEdit *>(control)) {
+            QString text = memo->toPlainText();
+            if (db::DropRefusedControls(text) == 0)
+                continue;
+            memo->setPlainText(text);
+        }
+        changed << InputName(field);
+        if (first < 0)
+            first = field;
+    }
+    if (changed.isEmpty())
+        return true;
+    showNote(this, QStringLiteral("Control characters were removed from %1. Check the text, then "
+                                  "press OK again.").arg(changed.join(QLatin1String(", "))));
+    focusInput(first);
+    return false;
+}
+
+// Every number box must read as a number its column holds; one typed with the other decimal mark
+// is rewritten in the user's notation, so what is stored is what the box shows.
+bool TRecordDlg::readNumberBoxes()
+{
+    using State = NumberReading::State;
+    for (int field : {1, 8, 9, 2, 3, 4, 5}) {
+        auto *box = static_cast<QLineEdit *>(inputControl(field));
+        const auto *validator = static_cast<const NumberValidator *>(box->validator());
+        const QString text = box->text().trimmed();
+        const NumberReading r = ReadNumberBox(text, validator->scale(), validator->max());
+        if (r.state == State::Empty)
+            continue;
+        if (r.state == State::Number) {
+            if (r.text != box->text())
+                box->setText(r.text);
+            continue;
+        }
+        const QChar separator = db::decimalSeparator();
+        QString note;
+        if (r.state == State::Ambiguous) {
+            QString whole = text, decimal = text;
+            whole.remove(QRegularExpression(QStringLiteral("[.,]")));
+            decimal.replace(QRegularExpression(QStringLiteral("[.,]")), QString(separator));
+            note = QStringLiteral("%1: \"%2\" could mean %3 or %4. Type it without group separators, "
+                                  "with \"%5\" before decimals.")
+                       .arg(InputName(field), text, whole, decimal, QString(separator));
+        } else {
+            const QString max = validator->scale() > 0 ? db::formatShortest(validator->max(), separator)
+                                                       : QString::number(qint64(validator->max()));
+            note = QStringLiteral("%1: \"%2\" is not a %3 from 0 to %4.")
+                       .arg(InputName(field), text,
+                            validator->scale() > 0 ? QStringLiteral("number") : QStringLiteral("whole number"),
+                            max);
+        }
+        showNote(this, note);
+        focusInput(field);
+        return false;
+    }
+    return true;
 }
 
 void TRecordDlg::FormCreate(db::CatalogueSession &session)
@@ -142,15 +313,15 @@ void TRecordDlg::showPicture(const QImage &picture) { Image->setPicture(picture)
 
 bool TRecordDlg::loadPictureFile(const QString &path)
 {
-    fImageChanged = true;
-    fImagePath = path;
-    fImageRemoved = false;
     QString error;
     const QImage picture = ReadPictureFile(path, error);
     if (picture.isNull()) {
         ShowPictureError(this, error);
         return false;
     }
+    fImageChanged = true;
+    fImagePath = path;
+    fImageRemoved = false;
     showPicture(picture);
     return true;
 }

@@ -59,8 +59,14 @@ public:
     QMenu *WebPopup2;
 
     // Loads a picture file as the open button does after its dialog; false (and a message box)
-    // when the file cannot be read.
+    // when the file cannot be read or is no picture: the picture shown and kept stays.
     bool loadPictureFile(const QString &path);
+    // Puts the focus on the control of a catalogue field, of edit::WishInput or PictureInput.
+    void focusInput(int input);
+
+    // OK closes the dialog only with inputs the catalogue can store; otherwise a note names the
+    // box and the dialog stays open with everything typed.
+    void accept() override;
     // Writes the shown picture as a Windows bitmap, whatever the file name says.
     bool savePictureFile(const QString &path) const;
 
@@ -76,6 +82,10 @@ public slots:
 private:
     void FormCreate(db::CatalogueSession &session);
     void buildControls();
+    void limitInputs(db::CatalogueSession &session);
+    bool dropControlCharacters();
+    bool readNumberBoxes();
+    QWidget *inputControl(int input) const;
 
     bool fImageChanged = false;
     QString fImagePath;

@@ -1,5 +1,6 @@
 #include "RecordWriter.h"
 
+#include "CatalogueField.h"
 #include "CatalogueNode.h"
 #include "Picture.h"
 
@@ -51,6 +52,19 @@ private:
     bool m_committed = false;
 };
 
+// Runs one step of a write; an engine failure in it names the inputs the step writes.
+template <typename Step>
+auto writeStep(const QList<int> &inputs, Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const RecordWriteError &) {
+        throw;
+    } catch (const db::DbError &e) {
+        throw RecordWriteError(inputs, e.message());
+    }
+}
+
 QByteArray readPictureFile(const QString &path)
 {
     QFile file(path);
@@ -100,6 +114,26 @@ QString noteText(QString text)
 }
 
 } // namespace
+
+QString InputName(int input)
+{
+    if (input == WishInput)
+        return QStringLiteral("Wish");
+    if (input == PictureInput)
+        return QStringLiteral("Picture");
+    return QLatin1String(catalogueField(input).displayName);
+}
+
+RecordWriteError::RecordWriteError(const QList<int> &inputs, const QString &cause)
+    : db::DbError([&] {
+          QStringList names;
+          for (int input : inputs)
+              names << InputName(input);
+          return names.isEmpty() ? cause : QStringLiteral("%1: %2").arg(names.join(QLatin1String(", ")), cause);
+      }()),
+      m_inputs(inputs)
+{
+}
 
 QString FormatShortNumber(double value)
 {
@@ -166,31 +200,50 @@ QString InsertRecordSql(qint32 wid, const RecordInput &in)
 qint32 AddRecord(db::CatalogueSession &s, const RecordInput &in)
 {
     WriteTransaction transaction(s);
-    s.MainQuery.setSql(QStringLiteral("SELECT gen_id(gen_wid, 1) from rdb$database"));
-    s.MainQuery.open();
-    const qint32 wid = qint32(s.MainQuery.asInteger(0));
-    s.MainQuery.close();
+    const qint32 wid = writeStep({}, [&s] {
+        s.MainQuery.setSql(QStringLiteral("SELECT gen_id(gen_wid, 1) from rdb$database"));
+        s.MainQuery.open();
+        const qint32 id = qint32(s.MainQuery.asInteger(0));
+        s.MainQuery.close();
+        return id;
+    });
 
-    s.MainQuery.setSql(InsertRecordSql(wid, in));
-    s.MainQuery.execute();
+    QList<int> plain;
+    for (const PlainField &p : PlainFields) {
+        if (p.field == 0 || !in[p.field].isEmpty())
+            plain << p.field;
+    }
+    if (in.wish)
+        plain << WishInput;
+    writeStep(plain, [&] {
+        s.MainQuery.setSql(InsertRecordSql(wid, in));
+        s.MainQuery.execute();
+    });
 
     QStringList lookups;
+    QList<int> lookupFields;
     for (int k = 0; k < db::LookupKindCount; ++k) {
-        if (!in[FirstLookup + k].isEmpty())
-            lookups << lookupAssignment(s, k, in[FirstLookup + k]);
+        const int field = FirstLookup + k;
+        if (in[field].isEmpty())
+            continue;
+        lookups << writeStep({field}, [&] { return lookupAssignment(s, k, in[field]); });
+        lookupFields << field;
     }
-    updateWhisky(s, lookups, wid);
+    writeStep(lookupFields, [&] { updateWhisky(s, lookups, wid); });
 
     for (int note = 0; note < 5; ++note) {
-        if (!in[FirstNoteField + note].isEmpty())
-            writeNote(s, note, wid, in[FirstNoteField + note]);
+        const int field = FirstNoteField + note;
+        if (!in[field].isEmpty())
+            writeStep({field}, [&] { writeNote(s, note, wid, in[field]); });
     }
 
     if (in.pictureFileToStore()) {
-        const qint32 imageId = db::StorePicture(s, readPictureFile(in.imagePath), in.transparent, -1);
-        setRecordPicture(s, imageId, wid);
+        writeStep({PictureInput}, [&] {
+            const qint32 imageId = db::StorePicture(s, readPictureFile(in.imagePath), in.transparent, -1);
+            setRecordPicture(s, imageId, wid);
+        });
     }
-    transaction.commit();
+    writeStep({}, [&transaction] { transaction.commit(); });
     return wid;
 }
 
@@ -198,8 +251,11 @@ void UpdateRecord(db::CatalogueSession &s, const CatalogueNodeData &stored, cons
 {
     WriteTransaction transaction(s);
     QStringList assignments;
-    if (in.wish != stored.wish)
+    QList<int> assigned;
+    if (in.wish != stored.wish) {
         assignments << QStringLiteral(R"("wish" = %1)").arg(db::BoolToSql(in.wish));
+        assigned << WishInput;
+    }
 
     // Both sides pass through the same conversion, so a value shown rounded ("130" for 129.99)
     // or in the user's notation is only rewritten when the user changed it.
@@ -208,36 +264,44 @@ void UpdateRecord(db::CatalogueSession &s, const CatalogueNodeData &stored, cons
         QString kept = StoredFieldText(p.field, stored);
         kept = p.field == 3 ? db::FloatToSql(kept, QStringLiteral("0")) // a stored 0 gets repaired
                             : PlainFieldSql(p.field, kept, true);
-        if (kept != typed)
+        if (kept != typed) {
             assignments << QStringLiteral(R"("%1" = '%2')").arg(QLatin1String(p.column), typed);
+            assigned << p.field;
+        }
     }
 
     for (int k = 0; k < db::LookupKindCount; ++k) {
-        const QString typed = in[FirstLookup + k];
-        if (StoredFieldText(FirstLookup + k, stored) != typed)
-            assignments << lookupAssignment(s, k, typed);
+        const int field = FirstLookup + k;
+        const QString typed = in[field];
+        if (StoredFieldText(field, stored) != typed) {
+            assignments << writeStep({field}, [&] { return lookupAssignment(s, k, typed); });
+            assigned << field;
+        }
     }
-    updateWhisky(s, assignments, stored.wid);
+    writeStep(assigned, [&] { updateWhisky(s, assignments, stored.wid); });
 
     for (int note = 0; note < 5; ++note) {
-        const QString typed = in[FirstNoteField + note];
-        if (noteText(StoredFieldText(FirstNoteField + note, stored)) != noteText(typed))
-            writeNote(s, note, stored.wid, typed);
+        const int field = FirstNoteField + note;
+        const QString typed = in[field];
+        if (noteText(StoredFieldText(field, stored)) != noteText(typed))
+            writeStep({field}, [&] { writeNote(s, note, stored.wid, typed); });
     }
 
-    if (in.pictureFileToStore()) {
-        const qint32 imageId =
-            db::StorePicture(s, readPictureFile(in.imagePath), in.transparent, stored.img);
-        if (imageId != stored.img)
-            setRecordPicture(s, imageId, stored.wid);
-    } else if (stored.img > 0 && in.imageRemoved && !in.hasPicture) {
-        db::DeletePicture(s, stored.img);
-    } else if (stored.img > 0) {
-        s.MainQuery.setSql(QStringLiteral(R"(UPDATE IMAGES SET "transparent" = %1 WHERE "imgid" = %2)")
-                               .arg(db::BoolToSql(in.transparent), QString::number(stored.img)));
-        s.MainQuery.execute();
-    }
-    transaction.commit();
+    writeStep({PictureInput}, [&] {
+        if (in.pictureFileToStore()) {
+            const qint32 imageId =
+                db::StorePicture(s, readPictureFile(in.imagePath), in.transparent, stored.img);
+            if (imageId != stored.img)
+                setRecordPicture(s, imageId, stored.wid);
+        } else if (stored.img > 0 && in.imageRemoved && !in.hasPicture) {
+            db::DeletePicture(s, stored.img);
+        } else if (stored.img > 0) {
+            s.MainQuery.setSql(QStringLiteral(R"(UPDATE IMAGES SET "transparent" = %1 WHERE "imgid" = %2)")
+                                   .arg(db::BoolToSql(in.transparent), QString::number(stored.img)));
+            s.MainQuery.execute();
+        }
+    });
+    writeStep({}, [&transaction] { transaction.commit(); });
 }
 
 bool LoadRecordPicture(db::CatalogueSession &s, qint32 img, QImage &picture, bool &transparent)

@@ -2,7 +2,10 @@
 
 #include "RecordInput.h"
 
+#include "DbError.h"
+
 #include <QImage>
+#include <QList>
 #include <QString>
 
 struct CatalogueNodeData;
@@ -12,6 +15,23 @@ struct CatalogueSession;
 }
 
 namespace edit {
+
+// Inputs of the record dialog that are no catalogue field, for naming what a failed write wrote.
+constexpr int WishInput = -2;
+constexpr int PictureInput = -3;
+// The caption of an input: a catalogue field's display name, "Wish" or "Picture".
+QString InputName(int input);
+
+// A record write that failed, with the inputs whose values the failing step wrote (none when
+// the step wrote no typed value); its message names them before the cause.
+class RecordWriteError : public db::DbError {
+public:
+    RecordWriteError(const QList<int> &inputs, const QString &cause);
+    const QList<int> &inputs() const noexcept { return m_inputs; }
+
+private:
+    QList<int> m_inputs;
+};
 
 // The "%1.4g" display form of strength, volume and price, in the user's notation.
 QString FormatShortNumber(double value);
@@ -27,7 +47,8 @@ QString PlainFieldSql(int field, const QString &text, bool forEdit);
 QString InsertRecordSql(qint32 wid, const RecordInput &in);
 
 // Writes a new record in one transaction and commits; returns its id. On any failure the
-// transaction is rolled back, so nothing of the record stays, and the error propagates.
+// transaction is rolled back, so nothing of the record stays, and RecordWriteError names the
+// inputs of the failing step.
 qint32 AddRecord(db::CatalogueSession &s, const RecordInput &in);
 
 // Writes what changed against the stored node data in one transaction and commits; all or

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 
 using edit::TRecordDlg;
 
@@ -71,6 +72,33 @@ qint32 lookupId(TestCatalogue &c, const char *table, const char *key, const QStr
     return id.isEmpty() ? -1 : id.toInt();
 }
 
+// What a failed write showed: its note, then the reopened dialog (which is cancelled) with the
+// name box as it came back and the control that had the focus.
+struct WriteFailureSeen {
+    QString note;
+    QString reopenedName;
+    QString reopenedNose;
+    QString focused;
+};
+using WriteFailure = std::shared_ptr<WriteFailureSeen>;
+
+WriteFailure closeWriteFailure()
+{
+    auto seen = std::make_shared<WriteFailureSeen>();
+    whenModal<QMessageBox>([seen](QMessageBox *box) {
+        seen->note = box->text();
+        box->accept();
+        whenModal<TRecordDlg>([seen](TRecordDlg *dlg) {
+            seen->reopenedName = dlg->NameEdit->text();
+            seen->reopenedNose = dlg->NoseMemo->toPlainText();
+            if (QWidget *focus = dlg->focusWidget())
+                seen->focused = focus->objectName();
+            dlg->reject();
+        });
+    });
+    return seen;
+}
+
 } // namespace
 
 class TestRecordCommands : public QObject {
@@ -92,6 +120,9 @@ private slots:
     void editPicture_data();
     void editPicture();
     void editFailingPartWayLeavesNothing();
+    void writeFailureNamesTheInput_data();
+    void writeFailureNamesTheInput();
+    void notAPictureKeepsTheStoredOne();
     void editOnGroupRowOpensNothing();
     void deleteAsksOnce_data();
     void deleteAsksOnce();
@@ -171,12 +202,12 @@ void TestRecordCommands::addConvertsNumbers_data()
     QTest::addColumn<QStringList>("expected"); // as stored
     QTest::newRow("plain") << false << QStringList{"12", "46", "", "", ""}
                            << QStringList{"12", "46", "0.7", "0", "0"};
-    QTest::newRow("comma locale") << true << QStringList{"x", "46,5", "0", "129,99", "85"}
+    QTest::newRow("comma locale") << true << QStringList{"", "46,5", "0", "129,99", "85"}
                                   << QStringList{"0", "46.5", "0.7", "129.99", "85"};
     QTest::newRow("point in comma locale") << true << QStringList{"", "43.1", "1,5", "", ""}
                                            << QStringList{"0", "43.1", "1.5", "0", "0"};
-    QTest::newRow("not numbers") << false << QStringList{"12a", "abc", "-1", "1e2", "8.5"}
-                                 << QStringList{"0", "0", "0.7", "100", "0"};
+    QTest::newRow("comma in point locale, exponent") << false << QStringList{"12", "46,5", "0,75", "1e2", "85"}
+                                                     << QStringList{"12", "46.5", "0.75", "100", "85"};
 }
 
 void TestRecordCommands::addConvertsNumbers()
@@ -234,12 +265,11 @@ void TestRecordCommands::addFailingPartWayLeavesNothing()
         dlg->NoseMemo->setPlainText(QStringLiteral("note"));
         QVERIFY(dlg->loadPictureFile(path));
     });
-    try {
-        edit::AddActExecute(host);
-        QFAIL("the add went through");
-    } catch (const db::DbError &e) {
-        QVERIFY2(e.message().contains(QLatin1String("pictures refused")), qPrintable(e.message()));
-    }
+    const WriteFailure failure = closeWriteFailure();
+    edit::AddActExecute(host);
+    QVERIFY2(failure->note.contains(QLatin1String("\nPicture: ")), qPrintable(failure->note));
+    QVERIFY2(failure->note.contains(QLatin1String("pictures refused")), qPrintable(failure->note));
+    QCOMPARE(failure->reopenedName, QStringLiteral("Half"));
     QVERIFY(!c.session().MainTransaction.isActive());
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky")), QStringLiteral("0"));
     QCOMPARE(lookupId(c, "DISTILLERIES", "did", QStringLiteral("Half Distillery")), -1);
@@ -456,11 +486,110 @@ void TestRecordCommands::editFailingPartWayLeavesNothing()
         dlg->TasteMemo->setPlainText(QStringLiteral("changed"));
         QVERIFY(dlg->loadPictureFile(path));
     });
-    QVERIFY_THROWS_EXCEPTION(db::DbError, edit::EditActExecute(host));
+    const WriteFailure failure = closeWriteFailure();
+    edit::EditActExecute(host);
+    QVERIFY2(failure->note.contains(QLatin1String("\nPicture: ")), qPrintable(failure->note));
+    QVERIFY2(failure->note.contains(QLatin1String("pictures refused")), qPrintable(failure->note));
+    QCOMPARE(failure->reopenedName, QStringLiteral("Renamed"));
     QCOMPARE(column(c, 7, QStringLiteral(R"("name")")), QStringLiteral("O'Hara's"));
     QCOMPARE(column(c, 7, QStringLiteral(R"("taste")")), QStringLiteral("plain"));
     QCOMPARE(lookupId(c, "TYPES", "tid", QStringLiteral("New Type")), -1);
-    QCOMPARE(host.refreshes, refreshes);
+    QCOMPARE(host.refreshes, refreshes + 1); // cancelled at last: shown as stored
+}
+
+void TestRecordCommands::writeFailureNamesTheInput_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<QString>("refusal"); // a statement that makes the catalogue refuse the value
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("add: a new distillery")
+        << false << R"(CREATE TRIGGER refuse FOR DISTILLERIES BEFORE INSERT AS BEGIN EXCEPTION refused; END)"
+        << "DistCombo" << "Nowhere" << "Distillery: ";
+    QTest::newRow("add: a note")
+        << false << R"(CREATE TRIGGER refuse FOR WHISKY BEFORE UPDATE AS BEGIN IF (NEW."taste" IS NOT NULL) THEN EXCEPTION refused; END)"
+        << "TasteMemo" << "sweet" << "Taste: ";
+    QTest::newRow("edit: an age the catalogue does not take")
+        << true << R"(ALTER TABLE whisky ADD CONSTRAINT refused_age CHECK ("age" < 100))"
+        << "AgeEdit" << "150" << "Age: ";
+    QTest::newRow("edit: a new bottler")
+        << true << R"(CREATE TRIGGER refuse FOR BOTTLERS BEFORE INSERT AS BEGIN EXCEPTION refused; END)"
+        << "BottlerCombo" << "Nobody" << "Bottler: ";
+}
+
+void TestRecordCommands::writeFailureNamesTheInput()
+{
+    QFETCH(bool, edit);
+    QFETCH(QString, refusal);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, named);
+    TestCatalogue c;
+    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age") VALUES(7, 'Stored', 12))"));
+    c.exec(QStringLiteral("CREATE EXCEPTION refused 'refused by the catalogue'"));
+    c.exec(refusal);
+    RecordTestHost host(c.session());
+    host.select({7}, 7);
+    // An edit keeps the stored name, so the failing statement writes only the box under test.
+    const QString name = edit ? QStringLiteral("Stored") : QStringLiteral("Typed name");
+    answerRecordDialog([&](TRecordDlg *dlg) {
+        dlg->NameEdit->setText(name);
+        dlg->NoseMemo->setPlainText(QStringLiteral("typed nose"));
+        QWidget *control = dlg->findChild<QWidget *>(box);
+        QVERIFY(control);
+        if (auto *e = qobject_cast<QLineEdit *>(control))
+            e->setText(typed);
+        else if (auto *combo = qobject_cast<QComboBox *>(control))
+            combo->setEditText(typed);
+        else
+            qobject_cast<QPlainTextEdit *>(control)->setPlainText(typed);
+    });
+    const WriteFailure failure = closeWriteFailure();
+    if (edit)
+        edit::EditActExecute(host);
+    else
+        edit::AddActExecute(host);
+    QVERIFY2(failure->note.contains(named), qPrintable(failure->note));
+    QVERIFY2(failure->note.contains(QLatin1String("refused"), Qt::CaseInsensitive), qPrintable(failure->note));
+    // Reopened with everything typed, on the box named.
+    QCOMPARE(failure->reopenedName, name);
+    QCOMPARE(failure->reopenedNose, QStringLiteral("typed nose"));
+    QCOMPARE(failure->focused, box);
+    // Cancelled then: nothing of it was stored.
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky")), QStringLiteral("1"));
+    QCOMPARE(column(c, 7, QStringLiteral(R"("name" || ' ' || "age")")), QStringLiteral("Stored 12"));
+}
+
+void TestRecordCommands::notAPictureKeepsTheStoredOne()
+{
+    TestCatalogue c;
+    const QByteArray jpeg = writePicture(c.folder() + QStringLiteral("/good.jpg"), Qt::red, "JPEG");
+    const QString junk = c.folder() + QStringLiteral("/notes.png");
+    QFile f(junk);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("tasting notes, not a picture");
+    f.close();
+    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(9, 'Pictured'))"));
+    auto &s = c.session();
+    const qint32 img = db::StorePicture(s, jpeg, false, -1);
+    s.MainTransaction.commit();
+    c.exec(QStringLiteral(R"(UPDATE whisky SET "img" = %1 WHERE "wid" = 9)").arg(img));
+    RecordTestHost host(c.session());
+    host.select({9}, 9);
+    QString refusal;
+    answerRecordDialog([&](TRecordDlg *dlg) {
+        whenModal<QMessageBox>([&refusal](QMessageBox *box) {
+            refusal = box->text();
+            box->accept();
+        });
+        QVERIFY(!dlg->loadPictureFile(junk));
+        QVERIFY(dlg->hasPicture()); // the stored picture is still shown
+    });
+    edit::EditActExecute(host);
+    QVERIFY2(refusal.contains(junk), qPrintable(refusal));
+    QCOMPARE(column(c, 9, QStringLiteral(R"("img")")).toInt(), img);
+    QCOMPARE(db::LoadPicture(c.session(), img), jpeg);
 }
 
 void TestRecordCommands::editOnGroupRowOpensNothing()

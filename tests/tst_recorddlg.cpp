@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -75,6 +76,11 @@ private slots:
     void enterAndEscape();
     void controlsAndLayout();
     void pictureFiltersOfferTheStoredFormats();
+    void numberBoxesTakeNumbersOnly_data();
+    void numberBoxesTakeNumbersOnly();
+    void okRefusesWhatTheCatalogueCannotHold_data();
+    void okRefusesWhatTheCatalogueCannotHold();
+    void limitsFollowTheSchema();
 
 private:
     TestCatalogue m_catalogue;
@@ -226,8 +232,9 @@ void TestRecordDlg::unreadablePictureShowsErrorAndKeepsView()
     QVERIFY2(shown.contains(junk), qPrintable(shown));
     QVERIFY(shown.endsWith(u'.'));
     QCOMPARE(dlg.Image->picture().size(), QSize(12, 8)); // the view keeps what it showed
+    // Refused when chosen: the picture to store is still the one shown.
     QVERIFY(dlg.ImageChanged());
-    QCOMPARE(dlg.ImagePath(), junk);
+    QCOMPARE(dlg.ImagePath(), png);
     // Still usable: the next file loads.
     choosePictureFile(dlg.OpenBtn, png);
     QVERIFY(dlg.hasPicture());
@@ -374,6 +381,140 @@ void TestRecordDlg::pictureFiltersOfferTheStoredFormats()
     for (const char *pattern : {"*.bmp", "*.png", "*.jpg", "*.jpeg", "*.gif", "*.tif", "*.tiff"})
         QVERIFY2(patterns.contains(QLatin1String(pattern)), pattern);
     QCOMPARE(filters.back(), QStringLiteral("All files (*)"));
+}
+
+namespace {
+
+QLineEdit *lineEditNamed(TRecordDlg &dlg, const QString &name)
+{
+    auto *edit = dlg.findChild<QLineEdit *>(name);
+    if (!edit)
+        qFatal("no box %s", qPrintable(name));
+    return edit;
+}
+
+} // namespace
+
+void TestRecordDlg::numberBoxesTakeNumbersOnly_data()
+{
+    QTest::addColumn<bool>("comma");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letters before digits") << false << "AgeEdit" << "abc12" << "12";
+    QTest::newRow("a word") << false << "RatingEdit" << "twelve" << "";
+    QTest::newRow("letter o for a zero") << false << "StrengthEdit" << "4o.5" << "4.5";
+    QTest::newRow("age beyond its column") << false << "AgeEdit" << "99999" << "9999";
+    QTest::newRow("year beyond its column") << false << "BotEdit" << "40000" << "4000";
+    QTest::newRow("more decimals than the column keeps") << false << "PriceEdit" << "12.345" << "12.34";
+    QTest::newRow("blanks") << false << "PriceEdit" << " 12 " << "12";
+    // Shown as typed; OK then says what is wrong instead of storing another number.
+    QTest::newRow("decimal in a whole box") << false << "RatingEdit" << "8.5" << "8.5";
+    QTest::newRow("sign") << false << "VolumeEdit" << "-1" << "-1";
+    QTest::newRow("comma under a point locale") << false << "StrengthEdit" << "46,5" << "46,5";
+    QTest::newRow("point under a comma locale") << true << "VolumeEdit" << "0.75" << "0.75";
+    QTest::newRow("comma under a comma locale") << true << "PriceEdit" << "129,99" << "129,99";
+}
+
+void TestRecordDlg::numberBoxesTakeNumbersOnly()
+{
+    QFETCH(bool, comma);
+    QFETCH(QString, box);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QLocale::setDefault(comma ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    TRecordDlg dlg(m_catalogue.session());
+    QLineEdit *edit = lineEditNamed(dlg, box);
+    QTest::keyClicks(edit, keys);
+    QCOMPARE(edit->text(), shown);
+}
+
+void TestRecordDlg::okRefusesWhatTheCatalogueCannotHold_data()
+{
+    QTest::addColumn<bool>("comma");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed"); // as pasted or filled in
+    QTest::addColumn<QString>("note");  // empty: OK closes the dialog
+    QTest::addColumn<QString>("after"); // the box's text afterwards
+    QTest::newRow("age beyond its column") << false << "AgeEdit" << "99999"
+                                           << "Age: \"99999\" is not a whole number from 0 to 32767." << "99999";
+    QTest::newRow("letters in a number") << false << "StrengthEdit" << "abc12"
+                                         << "Strength: \"abc12\" is not a number from 0 to " << "abc12";
+    QTest::newRow("decimal in a whole box") << false << "RatingEdit" << "8.5"
+                                            << "Rating: \"8.5\" is not a whole number" << "8.5";
+    QTest::newRow("negative") << false << "VolumeEdit" << "-1" << "Volume: \"-1\" is not a number" << "-1";
+    QTest::newRow("group or decimal") << false << "PriceEdit" << "1,500"
+                                      << "Price: \"1,500\" could mean 1500 or 1.500." << "1,500";
+    QTest::newRow("other mark read as meant") << false << "StrengthEdit" << "46,5" << "" << "46.5";
+    QTest::newRow("other mark with one decimal") << false << "PriceEdit" << "1,5" << "" << "1.5";
+    QTest::newRow("other mark, comma locale") << true << "VolumeEdit" << "0.75" << "" << "0,75";
+    QTest::newRow("exponent form of a large price") << false << "PriceEdit" << "1.235e+04" << "" << "1.235e+04";
+    QTest::newRow("control character in the name") << false << "NameEdit" << "Glen\x01 X\x1f"
+                                                   << "Control characters were removed from Name." << "Glen X";
+    QTest::newRow("tab in the name stays") << false << "NameEdit" << "Glen\tX" << "" << "Glen\tX";
+}
+
+void TestRecordDlg::okRefusesWhatTheCatalogueCannotHold()
+{
+    QFETCH(bool, comma);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, note);
+    QFETCH(QString, after);
+    QLocale::setDefault(comma ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    TRecordDlg dlg(m_catalogue.session());
+    dlg.NameEdit->setText(QStringLiteral("Kept"));
+    dlg.NoseMemo->setPlainText(QStringLiteral("typed notes"));
+    QLineEdit *edit = lineEditNamed(dlg, box);
+    edit->setText(typed);
+    int finished = -1;
+    connect(&dlg, &QDialog::finished, [&finished](int r) { finished = r; });
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QString shown;
+    bool answered = false;
+    whenModal<QMessageBox>([&](QMessageBox *b) {
+        shown = b->text();
+        answered = true;
+        b->accept();
+    }, note.isEmpty() ? 20 : 500);
+    dlg.OKBtn->click();
+    if (note.isEmpty()) {
+        QCOMPARE(finished, int(QDialog::Accepted));
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 5000);
+        QVERIFY2(shown.startsWith(note), qPrintable(shown));
+        QCOMPARE(finished, -1); // still open, with everything typed
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.focusWidget(), edit);
+        QCOMPARE(dlg.NoseMemo->toPlainText(), QStringLiteral("typed notes"));
+        if (box != u"NameEdit")
+            QCOMPARE(dlg.NameEdit->text(), QStringLiteral("Kept"));
+    }
+    QCOMPARE(edit->text(), after);
+}
+
+void TestRecordDlg::limitsFollowTheSchema()
+{
+    TestCatalogue c;
+    {
+        TRecordDlg dlg(c.session());
+        QCOMPARE(dlg.NameEdit->maxLength(), 125); // what a stored name keeps
+        for (QComboBox *combo : {dlg.LocationCombo, dlg.DistCombo, dlg.ColorCombo})
+            QCOMPARE(combo->lineEdit()->maxLength(), 125);
+        dlg.NameEdit->setText(QString(2000, u'n'));
+        QCOMPARE(dlg.NameEdit->text().size(), 125);
+    }
+    // A catalogue whose age column was widened takes larger ages.
+    c.exec(QStringLiteral(R"(ALTER TABLE whisky ALTER COLUMN "age" TYPE INTEGER)"));
+    TRecordDlg dlg(c.session());
+    QTest::keyClicks(dlg.AgeEdit, QStringLiteral("99999"));
+    QCOMPARE(dlg.AgeEdit->text(), QStringLiteral("99999"));
+    QTest::keyClicks(dlg.DistEdit, QStringLiteral("99999"));
+    QCOMPARE(dlg.DistEdit->text(), QStringLiteral("9999"));
 }
 
 QTEST_MAIN(TestRecordDlg)
