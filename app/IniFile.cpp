@@ -41,12 +41,15 @@ void IniFile::load(const QString &path)
     parse(DecodeText(bytes, m_encoding));
 }
 
-void IniFile::save(const QString &path) const
+void IniFile::save(const QString &path, bool ownerOnly) const
 {
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
-    QByteArray bytes = EncodeText(text(), m_encoding);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    QByteArray bytes = EncodeText(text(), m_encoding, m_crlf);
+    // The permissions are set before anything is written, so no copy is ever readable by others.
+    if (!file.open(QIODevice::WriteOnly) ||
+        (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ||
+        file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(QStringLiteral("Settings file %1 could not be written: %2")
                                      .arg(path, file.errorString())
                                      .toStdString());
@@ -137,9 +140,10 @@ bool IniFile::readBool(const QString &section, const QString &key, bool fallback
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &text)
 {
-    // A line break inside a value would end the line and start a stray one.
+    // A line feed inside a value would end the line and start a stray one; a lone carriage return
+    // does not (lines end at line feeds), so it is kept.
     QString value = text;
-    value.replace(u'\r', u' ').replace(u'\n', u' ');
+    value.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\n', u' ');
     value = value.trimmed();
     Section &s = sectionFor(section);
     for (Line &l : s.lines) {

@@ -12,8 +12,9 @@ class IniFile {
 public:
     // An absent file reads as empty. Throws std::runtime_error when the file exists but cannot be read.
     void load(const QString &path);
-    // Throws std::runtime_error when the file cannot be written.
-    void save(const QString &path) const;
+    // Throws std::runtime_error when the file cannot be written. With ownerOnly the file is
+    // readable and writable by its owner alone (mode 0600) from the moment it is written.
+    void save(const QString &path, bool ownerOnly = false) const;
 
     void parse(const QString &text);
     QString text() const;

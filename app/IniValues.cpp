@@ -60,6 +60,27 @@ QStringList DecodeStringList(const QString &value)
     return items;
 }
 
+QString EncodeCharValue(QChar c)
+{
+    if (c.isNull())
+        return {};
+    if (c.isSpace())
+        return u'"' + QString(c) + u'"';
+    return QString(c);
+}
+
+bool DecodeCharValue(const QString &value, QChar &c)
+{
+    if (value.isEmpty())
+        return false;
+    // Never written by a version that stored the character alone, so earlier files read as before.
+    if (value.size() == 3 && value[0] == u'"' && value[2] == u'"' && value[1].isSpace())
+        c = value[1];
+    else
+        c = value[0];
+    return true;
+}
+
 QString EncodeIntegerList(const QList<int> &items)
 {
     QStringList parts;

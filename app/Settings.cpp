@@ -100,14 +100,13 @@ void LoadSettings(const QString &iniPath, const DataFolders &folders, StoredSett
     for (int f : DecodeIntegerList(ini.readString(sec(CsvFields), key(CsvFields), QString())))
         if (f >= 0 && f <= 23)
             s.csvFields << f;
-    const QString delimiter =
-        ini.readString(sec(CsvDelimiter), key(CsvDelimiter), QString(QChar(DefaultCsvDelimiter)));
-    if (!delimiter.isEmpty())
-        s.csvDelimiter = delimiter[0];
-    const QString qualifier =
-        ini.readString(sec(CsvQualifier), key(CsvQualifier), QString(QChar(DefaultCsvQualifier)));
-    if (!qualifier.isEmpty())
-        s.csvQualifier = qualifier[0];
+    // An empty value leaves the character as it was.
+    DecodeCharValue(
+        ini.readString(sec(CsvDelimiter), key(CsvDelimiter), QString(QChar(DefaultCsvDelimiter))),
+        s.csvDelimiter);
+    DecodeCharValue(
+        ini.readString(sec(CsvQualifier), key(CsvQualifier), QString(QChar(DefaultCsvQualifier))),
+        s.csvQualifier);
 
     const QStringList modes =
         SplitText(ini.readString(sec(XmlFields), key(XmlFields), QString()), QStringLiteral(","));
@@ -155,8 +154,8 @@ void SaveSettings(const QString &iniPath, const DataFolders &folders, const Stor
                             : RelativeCataloguePath(catalogueName, folders.ProgramFolder));
 
     writeText(CsvFields, EncodeIntegerList(s.csvFields));
-    writeText(CsvDelimiter, s.csvDelimiter.isNull() ? QString() : QString(s.csvDelimiter));
-    writeText(CsvQualifier, s.csvQualifier.isNull() ? QString() : QString(s.csvQualifier));
+    writeText(CsvDelimiter, EncodeCharValue(s.csvDelimiter));
+    writeText(CsvQualifier, EncodeCharValue(s.csvQualifier));
 
     QList<int> modes;
     for (quint8 m : s.xmlFields)
@@ -164,5 +163,7 @@ void SaveSettings(const QString &iniPath, const DataFolders &folders, const Stor
     writeText(XmlFields, EncodeIntegerList(modes));
     writeInt(BackupKeep, s.backupKeep);
 
-    ini.save(iniPath);
+    // A password someone put into the file is nobody else's to read.
+    const bool ownerOnly = !ini.readString(sec(Password), key(Password), QString()).isEmpty();
+    ini.save(iniPath, ownerOnly);
 }

@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace {
 
 bool isValidUtf8(const QByteArray &bytes)
@@ -20,10 +22,22 @@ QString decode(QStringDecoder::Encoding e, const QByteArray &bytes)
     return decoder(bytes);
 }
 
+// A comment line, so readers that do not know it skip it.
+const QByteArray Windows1252Mark = "; windows-1252";
+
+bool hasHighBytes(const QByteArray &bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; });
+}
+
 } // namespace
 
 QString DecodeText(const QByteArray &bytes, TextEncoding &encoding)
 {
+    if (bytes.startsWith(Windows1252Mark + '\n') || bytes.startsWith(Windows1252Mark + "\r\n")) {
+        encoding = TextEncoding::Windows1252;
+        return db::FromWindows1252(bytes);
+    }
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         encoding = TextEncoding::Utf8Bom;
         return decode(QStringDecoder::Utf8, bytes.mid(3));
@@ -44,7 +58,7 @@ QString DecodeText(const QByteArray &bytes, TextEncoding &encoding)
     return db::FromWindows1252(bytes);
 }
 
-QByteArray EncodeText(const QString &text, TextEncoding encoding)
+QByteArray EncodeText(const QString &text, TextEncoding encoding, bool crlf)
 {
     switch (encoding) {
     case TextEncoding::Utf8Bom:
@@ -57,9 +71,11 @@ QByteArray EncodeText(const QString &text, TextEncoding encoding)
     }
     case TextEncoding::Windows1252: {
         QByteArray out;
-        if (db::ToWindows1252(text, out))
-            return out;
-        return text.toUtf8();
+        if (!db::ToWindows1252(text, out))
+            return text.toUtf8();
+        if (hasHighBytes(out) && isValidUtf8(out))
+            out.prepend(Windows1252Mark + (crlf ? "\r\n" : "\n"));
+        return out;
     }
     case TextEncoding::Utf8:
         break;

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray readAll(const QString &path)
@@ -305,6 +307,114 @@ private slots:
         const QString blocked = m_dir.filePath(QStringLiteral("nofolder/sub/whiskyconf.ini"));
         StoredSettings s;
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, SaveSettings(blocked, f, s, QString()));
+    }
+
+    void csvCharactersSurvive_data()
+    {
+        QTest::addColumn<QChar>("delimiter");
+        QTest::addColumn<QChar>("qualifier");
+        QTest::addColumn<QString>("written"); // the two lines as the file holds them
+        QTest::newRow("tab and space") << QChar(u'\t') << QChar(u' ')
+                                       << "Delimiter=\"\t\"\nQualifier=\" \"\n";
+        QTest::newRow("space and tab") << QChar(u' ') << QChar(u'\t')
+                                       << "Delimiter=\" \"\nQualifier=\"\t\"\n";
+        // As every earlier version wrote them.
+        QTest::newRow("semicolon and quote") << QChar(u';') << QChar(u'"')
+                                             << "Delimiter=;\nQualifier=\"\n";
+        QTest::newRow("none") << QChar() << QChar() << "Delimiter=\nQualifier=\n";
+    }
+    void csvCharactersSurvive()
+    {
+        QFETCH(QChar, delimiter);
+        QFETCH(QChar, qualifier);
+        QFETCH(QString, written);
+        const DataFolders f = folders();
+        QFile::remove(SettingsFilePath(f));
+        StoredSettings in;
+        in.csvDelimiter = delimiter;
+        in.csvQualifier = qualifier;
+        SaveSettings(SettingsFilePath(f), f, in, QString());
+        QVERIFY(QString::fromUtf8(readAll(SettingsFilePath(f))).contains(written));
+        StoredSettings out;
+        out.csvDelimiter = QChar(u'|'); // kept when the file holds none
+        out.csvQualifier = QChar(u'|');
+        LoadSettings(SettingsFilePath(f), f, out);
+        QCOMPARE(out.csvDelimiter, delimiter.isNull() ? QChar(u'|') : delimiter);
+        QCOMPARE(out.csvQualifier, qualifier.isNull() ? QChar(u'|') : qualifier);
+    }
+
+    void loneCarriageReturnSurvives()
+    {
+        const DataFolders f = folders();
+        QFile::remove(SettingsFilePath(f));
+        StoredSettings in;
+        in.WebNames = {QStringLiteral("Shop\rEurope"), QStringLiteral("end\r"), QStringLiteral("\rstart")};
+        in.WebURLs = {QStringLiteral("a\rb"), QStringLiteral("c"), QStringLiteral("d")};
+        SaveSettings(SettingsFilePath(f), f, in, QString());
+        StoredSettings out;
+        LoadSettings(SettingsFilePath(f), f, out);
+        QCOMPARE(out.WebNames, in.WebNames);
+        QCOMPARE(out.WebURLs, in.WebURLs);
+    }
+
+    // Read as Windows-1252 (not UTF-8), the file keeps that code page through a save that leaves
+    // only bytes which would also read as UTF-8 ("Ã©" is C3 A9, the UTF-8 form of "é").
+    void windows1252KeptWhenItLooksLikeUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("eol");
+        QTest::newRow("lf") << QByteArray("\n");
+        QTest::newRow("crlf") << QByteArray("\r\n");
+    }
+    void windows1252KeptWhenItLooksLikeUtf8()
+    {
+        QFETCH(QByteArray, eol);
+        const QString path = m_dir.filePath(QStringLiteral("cp1252.ini"));
+        writeAll(path, "[WebSearch]" + eol + "Names=\xC3\xA9\xFF" + eol);
+        IniFile ini;
+        ini.load(path);
+        QCOMPARE(int(ini.encoding()), int(TextEncoding::Windows1252));
+        QCOMPARE(ini.readString("WebSearch", "Names", {}), QStringLiteral("Ã©ÿ"));
+        ini.writeString("WebSearch", "Names", QStringLiteral("Ã©"));
+        ini.save(path);
+        for (int save = 0; save < 2; ++save) {
+            IniFile again;
+            again.load(path);
+            QCOMPARE(int(again.encoding()), int(TextEncoding::Windows1252));
+            QCOMPARE(again.readString("WebSearch", "Names", {}), QStringLiteral("Ã©"));
+            again.save(path);
+        }
+        // The mark is a comment line: a reader that does not know it skips it.
+        const QByteArray bytes = readAll(path);
+        QVERIFY(bytes.startsWith(";"));
+        QVERIFY(bytes.contains(eol + "[WebSearch]" + eol + "Names=\xC3\xA9" + eol));
+    }
+
+    void passwordKeepsTheFileToItsOwner_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<bool>("ownerOnly");
+        QTest::newRow("password") << QByteArray("[DataBase]\nPassword=secret\n") << true;
+        QTest::newRow("empty password") << QByteArray("[DataBase]\nPassword=\n") << false;
+        QTest::newRow("none") << QByteArray("[Filters]\nSortDir=1\n") << false;
+    }
+    void passwordKeepsTheFileToItsOwner()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, ownerOnly);
+        const DataFolders f = folders();
+        const QString path = SettingsFilePath(f);
+        QFile::remove(path);
+        writeAll(path, before);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                QFile::ReadOther));
+        const mode_t mask = ::umask(022);
+        StoredSettings s;
+        LoadSettings(path, f, s);
+        SaveSettings(path, f, s, QString());
+        ::umask(mask);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), ownerOnly ? 0600 : 0644);
     }
 };
 

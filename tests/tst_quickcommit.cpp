@@ -13,6 +13,7 @@
 #include "WhiskyTree.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLocale>
@@ -33,14 +34,15 @@ int RunQuickEditsThenWait(const QString &path)
 {
     QLocale::setDefault(QLocale::c());
     db::CatalogueSession s;
-    if (db::CreateOrOpenCatalogue(s, path, TestCatalogue::Version, TestCatalogue::credentials()) != 0)
+    if (db::CreateOrOpenCatalogue(s, path, TestCatalogue::Version, TestCatalogue::credentials()) !=
+        0)
         return 2;
     RecordTestHost host(s);
     WhiskyTree tree;
     tree.setCatalogueModel(&host.model);
     const QModelIndex record = host.model.indexOfRecord(1);
     tree.selectionModel()->setCurrentIndex(record, QItemSelectionModel::ClearAndSelect |
-                                                      QItemSelectionModel::Rows);
+                                                       QItemSelectionModel::Rows);
     host.select({1}, 1);
     // The date first: its commit would take the other edits along.
     whenModal<QInputDialog>([](QInputDialog *box) {
@@ -68,11 +70,19 @@ private slots:
 void TestQuickCommit::quickEditsSurviveKill()
 {
     TestCatalogue c;
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "rating", "bookmark", "wish") VALUES(1, 'Kept', 80, 0, 0))"));
+    c.exec(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "rating", "bookmark", "wish") VALUES(1, 'Kept', 80, 0, 0))"));
     c.session().CatalogueDb.disconnect(); // the embedded engine serves one process at a time
 
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Lock files of its own: an engine killed while it holds a shared lock would stall every
+    // other process that uses the same lock folder.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString locks = c.folder() + QStringLiteral("/child-locks");
+    QVERIFY(QDir().mkpath(locks));
+    environment.insert(QStringLiteral("FIREBIRD_LOCK"), locks);
+    child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {QLatin1String(ChildOption), c.path()});
     QVERIFY2(child.waitForStarted(10000), qPrintable(child.errorString()));
     QByteArray said;
@@ -86,8 +96,10 @@ void TestQuickCommit::quickEditsSurviveKill()
     QVERIFY(child.waitForFinished(10000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "rating" || ' ' || "bookmark" || ' ' || "wish" || ' ' || "datetasted" FROM whisky WHERE "wid" = 1)")),
-             QStringLiteral("81 -1 -1 2021-06-30"));
+    QCOMPARE(
+        c.scalar(QStringLiteral(
+            R"(SELECT "rating" || ' ' || "bookmark" || ' ' || "wish" || ' ' || "datetasted" FROM whisky WHERE "wid" = 1)")),
+        QStringLiteral("81 -1 -1 2021-06-30"));
 }
 
 int main(int argc, char **argv)

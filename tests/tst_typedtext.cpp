@@ -41,8 +41,10 @@ QString nameOf(TestCatalogue &c, qint32 wid)
 // The distillery text of a record, through its lookup row.
 QString distilleryOf(TestCatalogue &c, qint32 wid)
 {
-    return c.scalar(QStringLiteral(R"(SELECT d."value" FROM whisky w JOIN distilleries d ON d."did" = w."distillery" WHERE w."wid" = %1)")
-                        .arg(wid));
+    return c.scalar(
+        QStringLiteral(
+            R"(SELECT d."value" FROM whisky w JOIN distilleries d ON d."did" = w."distillery" WHERE w."wid" = %1)")
+            .arg(wid));
 }
 
 qint32 widNamed(TestCatalogue &c, const QString &name)
@@ -129,7 +131,8 @@ void TestTypedText::addAndEdit()
     const qint32 wid = widNamed(c, text);
     QVERIFY2(wid > 0, "no record stored under the typed name");
     QCOMPARE(distilleryOf(c, wid), text);
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "nose" FROM whisky WHERE "wid" = %1)").arg(wid)), text);
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "nose" FROM whisky WHERE "wid" = %1)").arg(wid)),
+             text);
 
     // The edit sends the name among other assignments and the wid after them.
     host.select({wid}, wid);
@@ -144,9 +147,14 @@ void TestTypedText::addAndEdit()
     edit::EditActExecute(host);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(nameOf(c, wid), edited);
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT c."value" FROM whisky w JOIN colors c ON c."clid" = w."color" WHERE w."wid" = %1)").arg(wid)),
-             edited);
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "age" FROM whisky WHERE "wid" = %1)").arg(wid)), QStringLiteral("15"));
+    QCOMPARE(
+        c.scalar(
+            QStringLiteral(
+                R"(SELECT c."value" FROM whisky w JOIN colors c ON c."clid" = w."color" WHERE w."wid" = %1)")
+                .arg(wid)),
+        edited);
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "age" FROM whisky WHERE "wid" = %1)").arg(wid)),
+             QStringLiteral("15"));
 }
 
 void TestTypedText::quickEdits()
@@ -169,7 +177,8 @@ void TestTypedText::quickEdits()
     });
     edit::TasteDateActExecute(host);
     QCOMPARE(nameOf(c, wid), text);
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "wish" FROM whisky WHERE "wid" = %1)").arg(wid)), QStringLiteral("-1"));
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "wish" FROM whisky WHERE "wid" = %1)").arg(wid)),
+             QStringLiteral("-1"));
     QCOMPARE(host.record(wid)->name, text);
 }
 
@@ -186,7 +195,8 @@ void TestTypedText::lookupLists()
     db::LookupList stored;
     db::LoadLookupList(c.session(), stored, db::LookupKind::Bottler);
     c.session().MainTransaction.commit();
-    QVERIFY(std::any_of(stored.begin(), stored.end(), [&text](const db::LookupEntry &e) { return e.value == text; }));
+    QVERIFY(std::any_of(stored.begin(), stored.end(),
+                        [&text](const db::LookupEntry &e) { return e.value == text; }));
 }
 
 void TestTypedText::csvImport()
@@ -220,7 +230,8 @@ void TestTypedText::xmlImport()
         modes.fill(exchange::XmlImportMode::Overwrite);
         return exchange::ImportXmlFile(c.session(), modes, path);
     };
-    const QString record = QStringLiteral("<whisky><name>%1</name><distillery>%2</distillery><age>%3</age></whisky>\r\n");
+    const QString record = QStringLiteral(
+        "<whisky><name>%1</name><distillery>%2</distillery><age>%3</age></whisky>\r\n");
     QString escaped = name.toHtmlEscaped();
     QCOMPARE(importXml(record.arg(escaped, text.toHtmlEscaped(), QStringLiteral("12"))).created, 1);
     const qint32 wid = widNamed(c, name);
@@ -232,9 +243,11 @@ void TestTypedText::xmlImport()
         importXml(record.arg(escaped, QString(), text.toHtmlEscaped()));
         QFAIL("a text taken for an age");
     } catch (const exchange::XmlError &e) {
-        QVERIFY2(e.message().contains(QStringLiteral("\"%1\" (line 2)").arg(name)), qPrintable(e.message()));
-        QVERIFY2(e.message().contains(QStringLiteral("the age \"%1\" is not a whole number").arg(text)),
+        QVERIFY2(e.message().contains(QStringLiteral("\"%1\" (line 2)").arg(name)),
                  qPrintable(e.message()));
+        QVERIFY2(
+            e.message().contains(QStringLiteral("the age \"%1\" is not a whole number").arg(text)),
+            qPrintable(e.message()));
     }
 }
 
@@ -243,7 +256,8 @@ void TestTypedText::shownGroupText()
     QFETCH(QString, text);
     TestCatalogue c; // the only distillery with records, so it is the first group
     const qint32 did = db::GetLookupId(c.session(), text, db::LookupKind::Distillery).id;
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES(1, 'A', %1))").arg(did));
+    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES(1, 'A', %1))")
+               .arg(did));
     CatalogueModel model(c.session());
     ViewChoices grouped;
     grouped.GroupField = 16;
