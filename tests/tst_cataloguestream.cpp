@@ -339,7 +339,8 @@ void TestCatalogueStream::inPlaceChangesMatchRefill_data()
     QTest::addColumn<QString>("find");
     QTest::addColumn<QString>("change"); // SQL run and committed; %1 is the record
     QTest::addColumn<int>("wid");
-    QTest::addColumn<bool>("removed"); // the delete command's way
+    QTest::addColumn<bool>("removed");  // the delete command's way
+    QTest::addColumn<bool>("keepsRow"); // the node stays where it is and only changes
 
     const QString add = QStringLiteral(
         R"(INSERT INTO whisky ("wid", "name", "price", "distillery") VALUES (%1, 'Whisky 350 Bravo b', 123.45, 101))");
@@ -355,26 +356,34 @@ void TestCatalogueStream::inPlaceChangesMatchRefill_data()
         QStringLiteral(R"(UPDATE whisky SET "distillery" = 0 WHERE "wid" = %1)");
     const QString remove = QStringLiteral(R"(DELETE FROM whisky WHERE "wid" = %1)");
 
-    QTest::newRow("flat, add") << 0 << false << -1 << QString() << add << 5001 << false;
+    QTest::newRow("flat, add") << 0 << false << -1 << QString() << add << 5001 << false << false;
     QTest::newRow("flat, rename to the top")
-        << 0 << false << -1 << QString() << rename << 301 << false;
+        << 0 << false << -1 << QString() << rename << 301 << false << false;
     QTest::newRow("flat by price descending, new price")
-        << 4 << true << -1 << QString() << rename << 301 << false;
+        << 4 << true << -1 << QString() << rename << 301 << false << false;
     QTest::newRow("flat search, out of it")
-        << 0 << false << -1 << QStringLiteral("Alpha") << outOfSearch << 301 << false;
-    QTest::newRow("flat, delete") << 0 << false << -1 << QString() << remove << 301 << true;
-    QTest::newRow("grouped, add") << 0 << false << DistilleryField << QString() << add << 5001
+        << 0 << false << -1 << QStringLiteral("Alpha") << outOfSearch << 301 << false << false;
+    QTest::newRow("flat, delete") << 0 << false << -1 << QString() << remove << 301 << true
                                   << false;
+    QTest::newRow("grouped, add") << 0 << false << DistilleryField << QString() << add << 5001
+                                  << false << false;
     QTest::newRow("grouped, to another group")
-        << 4 << false << DistilleryField << QString() << regroup << 301 << false;
+        << 4 << false << DistilleryField << QString() << regroup << 301 << false << false;
     QTest::newRow("grouped, to no distillery")
-        << 0 << true << DistilleryField << QString() << ungroup << 301 << false;
+        << 0 << true << DistilleryField << QString() << ungroup << 301 << false << false;
     QTest::newRow("grouped, to a group not shown before")
-        << 0 << false << DistilleryField << QString() << newGroup << 301 << false;
+        << 0 << false << DistilleryField << QString() << newGroup << 301 << false << false;
     QTest::newRow("grouped search, out of it")
-        << 0 << false << DistilleryField << QStringLiteral("Alpha") << outOfSearch << 301 << false;
+        << 0 << false << DistilleryField << QStringLiteral("Alpha") << outOfSearch << 301 << false
+        << false;
+    const QString notes =
+        QStringLiteral(R"(UPDATE whisky SET "nose" = 'Smoke', "price" = 42.42 WHERE "wid" = %1)");
+    QTest::newRow("flat, keeps its place")
+        << 0 << false << -1 << QString() << notes << 301 << false << true;
+    QTest::newRow("grouped, keeps its place")
+        << 0 << true << DistilleryField << QString() << notes << 302 << false << true;
     QTest::newRow("grouped, delete")
-        << 0 << false << DistilleryField << QString() << remove << 301 << true;
+        << 0 << false << DistilleryField << QString() << remove << 301 << true << false;
 }
 
 void TestCatalogueStream::inPlaceChangesMatchRefill()
@@ -386,6 +395,7 @@ void TestCatalogueStream::inPlaceChangesMatchRefill()
     QFETCH(QString, change);
     QFETCH(int, wid);
     QFETCH(bool, removed);
+    QFETCH(bool, keepsRow);
     TestCatalogue c; // its own: the change is written
     fill(c);
     c.exec(QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (0, 'Aberlour'))"));
@@ -408,8 +418,10 @@ void TestCatalogueStream::inPlaceChangesMatchRefill()
     }
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
+    const CatalogueNodeData *before = m.nodeDataPtr(m.indexOfRecord(wid));
     c.exec(change.arg(wid));
     QSignalSpy selected(&m, &CatalogueModel::recordSelectionRequested);
+    QSignalSpy removedRows(&m, &CatalogueModel::rowsRemoved);
     if (removed) {
         m.removeRecord(wid);
     } else {
@@ -429,6 +441,13 @@ void TestCatalogueStream::inPlaceChangesMatchRefill()
                 full.WhiskyTreeInitChildren(full.index(r, 0));
     }
     QCOMPARE(picture(m), picture(full));
+    if (keepsRow) {
+        QCOMPARE(removedRows.count(), 0);
+        QCOMPARE(m.nodeDataPtr(m.indexOfRecord(wid)), before);
+        m.loadNotes(m.indexOfRecord(wid));
+        QCOMPARE(before->nose, QStringLiteral("Smoke"));
+        QCOMPARE(before->price, 42.42);
+    }
 
     const QModelIndex shown = m.indexOfRecord(wid);
     if (removed || !shown.isValid()) {

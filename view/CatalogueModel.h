@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace db {
 struct CatalogueSession;
@@ -178,6 +179,8 @@ private:
     std::unique_ptr<CatalogueNode> takeNode(CatalogueNode &node);
     CatalogueNode *findRecord(qint32 wid) const;
     void countInGroup(int groupId, const QString &value, int delta);
+    bool keepsPlace(const CatalogueNode &old, const CatalogueNodeData &fresh, int groupKey,
+                    std::optional<qint32> lookupId) const;
 
     db::CatalogueSession &m_session;
     // Reads run here, never in the transaction holding the user's pending edits.

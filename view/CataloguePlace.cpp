@@ -151,6 +151,26 @@ bool CatalogueModel::refreshRecord(qint32 wid)
         }
     }
 
+    // Still in its place (the common edit): the node takes the new values and nothing moves, so
+    // the view need not lay out its rows again.
+    if (CatalogueNode *old = findRecord(wid);
+        old && matches && keepsPlace(*old, fresh->data, groupKey, lookupId)) {
+        old->data = fresh->data;
+        old->noteIds = fresh->noteIds;
+        forgetNotes(*old);
+        old->notesStamp = 0;
+        old->notesLoaded = fresh->notesLoaded;
+        old->notesFailed = false;
+        old->heightExact = false;
+        const QModelIndex index = indexOfNode(old);
+        emit dataChanged(index, index, {Qt::DisplayRole, NodeDataRole});
+        if (m_selWID == wid) {
+            m_selWID = -1;
+            emit recordSelectionRequested(index);
+        }
+        return true;
+    }
+
     // Out with the old node: its group loses it.
     if (CatalogueNode *old = findRecord(wid)) {
         const CatalogueNode *parent = old->parent;
@@ -203,6 +223,34 @@ bool CatalogueModel::refreshRecord(qint32 wid)
         m_selWID = -1;
         emit recordSelectionRequested(indexOfNode(shown));
     }
+    return true;
+}
+
+bool CatalogueModel::keepsPlace(const CatalogueNode &old, const CatalogueNodeData &fresh,
+                                int groupKey, std::optional<qint32> lookupId) const
+{
+    const CatalogueNode &parent = *old.parent;
+    if (&parent != &m_root) {
+        // The same group, and the only one listing it.
+        const int oldKey = parent.data.groupId >= 0 ? parent.data.groupId : UndefinedGroupNoRow;
+        if (oldKey != groupKey || !listsRecordsOf(parent.data, lookupId) || groupKey < 0)
+            return false;
+    } else if (m_shownChoices.GroupField >= 0) {
+        return false;
+    }
+    const int field = m_shownChoices.SortField;
+    const bool descending = m_shownChoices.sortDescending;
+    const auto after = [&](const CatalogueNodeData &sibling) {
+        const int c = compareBySortField(sibling, fresh, field);
+        return descending ? c < 0 : c > 0;
+    };
+    // Where a refill would put it among the others: after every sibling that is not after it.
+    const int row = old.row;
+    if (row > 0 && after(parent.children[std::size_t(row - 1)]->data))
+        return false;
+    if (row + 1 < int(parent.children.size()) &&
+        !after(parent.children[std::size_t(row + 1)]->data))
+        return false;
     return true;
 }
 
