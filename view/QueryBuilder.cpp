@@ -136,6 +136,8 @@ QString CatalogueOrder(const ViewChoices &choices)
     return order;
 }
 
+QString CatalogueFrom() { return QLatin1String(LookupJoins).trimmed(); }
+
 QString BuildCatalogueQuery(const ViewChoices &choices, int groupSelector, bool withinGroup,
                             int groupId)
 {

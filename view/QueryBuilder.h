@@ -26,3 +26,6 @@ inline constexpr const char *RecordGroupIdColumn = "Agroupid";
 QString CatalogueSearchCondition(const ViewChoices &choices);
 QString CatalogueCondition(const ViewChoices &choices); // search and filters joined by " AND "
 QString CatalogueOrder(const ViewChoices &choices);
+// The record statements' FROM clause (whisky with its lookup tables joined under their own
+// names), for statements that describe the records the choices select with CatalogueCondition.
+QString CatalogueFrom();
