@@ -30,6 +30,7 @@ class HotArea;
 class MainRecordHost;
 class FirstStartText;
 class BackupRunner;
+class TStatsWindow;
 namespace exchange {
 class XmlExportDialog;
 }
@@ -56,6 +57,9 @@ public:
     void BuildFieldMenus();
     void UpdateFieldButtons();
     void BuildWebMenu();
+    // Sets the search field and the find text, then refills at once (no search delay).
+    void SearchFor(int field, const QString &text);
+    TStatsWindow *statsWindow() const { return m_stats; }
 
     db::CatalogueSession &session() const { return m_session; }
     ViewChoices &viewChoices() { return m_choices; }
@@ -90,6 +94,7 @@ public:
     QAction *BookAct, *NextBookAct, *PrevBookAct, *ClearBookAct;
     QAction *AboutAct, *HomePageAct, *AndroidAct, *DonateAct;
     QActionGroup *OwnedGroup, *TastedGroup, *BookmarkedGroup;
+    QAction *StatsAct = nullptr;
 
     QComboBox *FindEdit;
     QToolButton *FieldBtn, *SortFieldBtn, *GroupFieldBtn, *WebSearchBtn;
@@ -128,6 +133,7 @@ private:
     QString BackupsFolder() const;
     // Backs up the catalogue that is being closed when it changed since its last backup.
     void StartAutomaticBackup(const QString &catalogue);
+    void StatsActExecute();
 
     db::CatalogueSession &m_session;
     ViewChoices m_choices;
@@ -150,4 +156,5 @@ private:
     std::unique_ptr<exchange::XmlExportDialog> m_xmlExportDialog;
     std::unique_ptr<BackupRunner> m_backups;
     int m_backupKeep = settings::DefaultBackupKeep;
+    TStatsWindow *m_stats = nullptr;
 };

@@ -83,6 +83,9 @@ void TWhiskyMain::CreateMenus()
     whisky->addSeparator();
     WebAct = command(whisky, QStringLiteral("&Web Search"), QKeySequence(Qt::CTRL | Qt::Key_W));
     WebAct->setIcon(icons::Web());
+    whisky->addSeparator();
+    StatsAct = command(whisky, QStringLiteral("&Statistics\u2026"),
+                       QKeySequence(Qt::CTRL | Qt::Key_T), true);
 
     QMenu *bookmarks = menuBar()->addMenu(QStringLiteral("&Bookmarks"));
     BookAct = command(bookmarks, QStringLiteral("Set/Remove Bookmark"), QKeySequence(Qt::Key_Insert));
@@ -106,6 +109,7 @@ void TWhiskyMain::CreateMenus()
     connect(OpenDBAct, &QAction::triggered, this, &TWhiskyMain::OpenDBActExecute);
     connect(ExitAct, &QAction::triggered, this, &QWidget::close);
     connect(AboutAct, &QAction::triggered, this, &TWhiskyMain::AboutActExecute);
+    connect(StatsAct, &QAction::triggered, this, &TWhiskyMain::StatsActExecute);
     connect(HomePageAct, &QAction::triggered, this, [] { openAddress(appinfo::HomePage); });
     connect(AndroidAct, &QAction::triggered, this, [] { openAddress(appinfo::HomePage); });
     connect(DonateAct, &QAction::triggered, this, [] { openAddress(appinfo::DonationPage); });

@@ -1,0 +1,280 @@
+#include "StatsWindow.h"
+
+#include "StatsText.h"
+
+#include <CatalogueField.h>
+#include <CatalogueModel.h>
+#include <DbError.h>
+#include <Query.h>
+
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSvgGenerator>
+#include <QTimer>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QRgb BarColor = 0xB5651D; // amber, the colour of the cards' accents
+
+} // namespace
+
+TStatsWindow::TStatsWindow(db::Connection &connection, CatalogueModel &model, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_read(connection), m_model(model),
+      m_refreshTimer(new QTimer(this)), m_caption(new QLabel(this)),
+      m_chartChoice(new QComboBox(this)), m_view(new QChartView(this))
+{
+    setWindowTitle(QStringLiteral("Statistics"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    QFont captionFont = m_caption->font();
+    captionFont.setPointSizeF(captionFont.pointSizeF() * 1.3);
+    captionFont.setBold(true);
+    m_caption->setFont(captionFont);
+    m_caption->setWordWrap(true);
+
+    auto *figuresBox = new QGroupBox(QStringLiteral("Figures"), this);
+    m_figures = new QFormLayout;
+    m_figures->setLabelAlignment(Qt::AlignLeft);
+    auto *copyFiguresButton = new QPushButton(QStringLiteral("Copy Figures"), this);
+    auto *figuresColumn = new QVBoxLayout(figuresBox);
+    figuresColumn->addLayout(m_figures);
+    figuresColumn->addStretch();
+    figuresColumn->addWidget(copyFiguresButton, 0, Qt::AlignLeft);
+
+    for (const StatsChartInfo &info : StatsCharts())
+        m_chartChoice->addItem(QLatin1String(info.title));
+    m_chartChoice->setMaxVisibleItems(int(StatsCharts().size()));
+    auto *chartLabel = new QLabel(QStringLiteral("&Chart:"), this);
+    chartLabel->setBuddy(m_chartChoice);
+    auto *chooser = new QHBoxLayout;
+    chooser->addWidget(chartLabel);
+    chooser->addWidget(m_chartChoice);
+    chooser->addStretch();
+
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setMinimumSize(520, 380);
+
+    auto *copyChartButton = new QPushButton(QStringLiteral("Copy Chart"), this);
+    auto *saveChartButton = new QPushButton(QStringLiteral("Save Chart..."), this);
+    auto *copyTableButton = new QPushButton(QStringLiteral("Copy Table"), this);
+    auto *closeButton = new QPushButton(QStringLiteral("Close"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(copyChartButton);
+    buttons->addWidget(saveChartButton);
+    buttons->addWidget(copyTableButton);
+    buttons->addStretch();
+    buttons->addWidget(closeButton);
+
+    auto *chartColumn = new QVBoxLayout;
+    chartColumn->addLayout(chooser);
+    chartColumn->addWidget(m_view, 1);
+    chartColumn->addLayout(buttons);
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(figuresBox);
+    body->addLayout(chartColumn, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_caption);
+    layout->addLayout(body, 1);
+
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(0);
+    connect(m_refreshTimer, &QTimer::timeout, this, &TStatsWindow::refresh);
+    // A refill resets the model once, before its first rows; the choices are those it used.
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &TStatsWindow::scheduleRefresh);
+    connect(m_chartChoice, &QComboBox::currentIndexChanged, this, &TStatsWindow::showChart);
+    connect(copyFiguresButton, &QPushButton::clicked, this, &TStatsWindow::copyFigures);
+    connect(copyChartButton, &QPushButton::clicked, this, &TStatsWindow::copyChart);
+    connect(saveChartButton, &QPushButton::clicked, this, &TStatsWindow::saveChartAs);
+    connect(copyTableButton, &QPushButton::clicked, this, &TStatsWindow::copyTable);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+}
+
+TStatsWindow::~TStatsWindow() { m_read.rollbackQuietly(); }
+
+void TStatsWindow::scheduleRefresh()
+{
+    if (isVisible())
+        m_refreshTimer->start();
+}
+
+void TStatsWindow::refresh()
+{
+    m_refreshTimer->stop();
+    m_choices = m_model.viewChoices();
+    try {
+        // A fresh transaction each time: it sees what the refill has just committed.
+        m_read.rollbackQuietly();
+        m_read.start();
+        m_stats = db::ReadCatalogueStats(m_read, StatsScopeOf(m_choices));
+        m_read.commit();
+    } catch (...) {
+        m_read.rollbackQuietly();
+        m_stats = {};
+        showFigures();
+        showChart();
+        throw;
+    }
+    showFigures();
+    showChart();
+}
+
+QString TStatsWindow::caption() const { return m_caption->text(); }
+
+int TStatsWindow::chart() const { return m_chartChoice->currentIndex(); }
+
+void TStatsWindow::setChart(int chart) { m_chartChoice->setCurrentIndex(chart); }
+
+void TStatsWindow::showFigures()
+{
+    m_caption->setText(StatsCaption(m_choices, m_stats.figures.records));
+    while (m_figures->rowCount() > 0)
+        m_figures->removeRow(0);
+    for (const StatsFigureRow &row : StatsFigureRows(m_stats.figures)) {
+        auto *value = new QLabel(row.note.isEmpty()
+                                     ? row.text
+                                     : QStringLiteral("%1  <span style=\"color:gray\">%2</span>")
+                                           .arg(row.text.toHtmlEscaped(), row.note.toHtmlEscaped()),
+                                 this);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_figures->addRow(row.label + QLatin1Char(':'), value);
+    }
+}
+
+void TStatsWindow::showChart()
+{
+    const int index = chart();
+    if (index < 0)
+        return;
+    const StatsChartInfo &info = StatsCharts().at(std::size_t(index));
+    const std::vector<StatsChartRow> rows = StatsChartRows(m_stats, index);
+
+    auto *chart = new QChart;
+    chart->setTitle(QLatin1String(info.title));
+    chart->legend()->hide();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    auto *set = new QBarSet(QStringLiteral("Records"));
+    set->setColor(QColor(BarColor));
+    set->setBorderColor(QColor(BarColor).darker(130));
+    QStringList labels;
+    qint64 largest = 0;
+    // A horizontal chart lists its first category at the bottom; values read top down.
+    const bool horizontal = info.kind.has_value();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const StatsChartRow &row = horizontal ? rows[rows.size() - 1 - i] : rows[i];
+        *set << double(row.count);
+        labels << row.label;
+        largest = std::max(largest, row.count);
+    }
+    QAbstractBarSeries *series = horizontal
+                                     ? static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries)
+                                     : static_cast<QAbstractBarSeries *>(new QBarSeries);
+    series->append(set);
+    series->setBarWidth(0.75);
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsFormat(QStringLiteral("@value"));
+    chart->addSeries(series);
+
+    auto *categories = new QBarCategoryAxis;
+    categories->append(labels.isEmpty() ? QStringList{QString()} : labels);
+    auto *counts = new QValueAxis;
+    // Room beyond the longest bar for its label; whole numbers only.
+    counts->setRange(0, std::max<qint64>(1, largest + largest / 8 + 1));
+    counts->setLabelFormat(QStringLiteral("%d"));
+    counts->setTickType(QValueAxis::TicksDynamic);
+    counts->setTickAnchor(0);
+    counts->setTickInterval(std::max<qint64>(1, (largest + 4) / 5));
+    counts->setTitleText(QStringLiteral("Records"));
+    if (horizontal) {
+        chart->addAxis(categories, Qt::AlignLeft);
+        chart->addAxis(counts, Qt::AlignBottom);
+    } else {
+        categories->setTitleText(QLatin1String(info.labelHeading));
+        chart->addAxis(categories, Qt::AlignBottom);
+        chart->addAxis(counts, Qt::AlignLeft);
+    }
+    series->attachAxis(categories);
+    series->attachAxis(counts);
+    if (horizontal) {
+        const int count = int(rows.size());
+        connect(set, &QBarSet::clicked, this, [this, count](int i) { barClicked(count - 1 - i); });
+        set->setSelectedColor(QColor(BarColor).lighter(130));
+    }
+
+    QChart *old = m_view->chart();
+    m_view->setChart(chart);
+    delete old;
+    m_view->setCursor(horizontal ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TStatsWindow::barClicked(int index)
+{
+    const StatsChartInfo &info = StatsCharts().at(std::size_t(chart()));
+    const std::vector<StatsChartRow> rows = StatsChartRows(m_stats, chart());
+    if (!info.kind || index < 0 || index >= int(rows.size()) || !rows[std::size_t(index)].value)
+        return;
+    emit searchRequested(FirstLookupField + int(*info.kind), *rows[std::size_t(index)].value);
+}
+
+QImage TStatsWindow::chartImage() const { return m_view->grab().toImage(); }
+
+void TStatsWindow::copyChart() const { QApplication::clipboard()->setImage(chartImage()); }
+
+bool TStatsWindow::saveChart(const QString &path) const
+{
+    if (!path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+        return chartImage().save(path, "PNG");
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(m_view->size());
+    svg.setViewBox(QRect(QPoint(0, 0), m_view->size()));
+    svg.setTitle(m_view->chart()->title());
+    QPainter painter;
+    if (!painter.begin(&svg))
+        return false;
+    m_view->render(&painter);
+    return painter.end();
+}
+
+void TStatsWindow::saveChartAs()
+{
+    const QString title = QLatin1String(StatsCharts().at(std::size_t(chart())).title);
+    QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save Chart"), title + QStringLiteral(".png"),
+        QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg)"));
+    if (path.isEmpty())
+        return;
+    if (!saveChart(path))
+        QMessageBox::warning(this, QStringLiteral("Save Chart"),
+                             QStringLiteral("Could not write %1.").arg(path));
+}
+
+void TStatsWindow::copyFigures() const
+{
+    QApplication::clipboard()->setText(StatsFiguresTsv(m_stats.figures));
+}
+
+void TStatsWindow::copyTable() const
+{
+    QApplication::clipboard()->setText(StatsChartTsv(m_stats, chart()));
+}

@@ -1,0 +1,234 @@
+#include "Application.h"
+#include "MainWindow.h"
+
+#include <CatalogueModel.h>
+#include <CatalogueSession.h>
+#include <Engine.h>
+#include <StatsText.h>
+#include <StatsWindow.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QBarSet>
+#include <QChartView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QHorizontalBarSeries>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+ViewChoices choices(const QString &find, int field, int book = 0, int wish = 0, int taste = 0)
+{
+    ViewChoices c;
+    c.findText = find;
+    c.SearchField = field;
+    c.bookMode = book;
+    c.wishMode = wish;
+    c.tasteMode = taste;
+    return c;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ViewChoices)
+
+class TestStatsWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QStringList m_errors;
+
+    void fill(db::CatalogueSession &s)
+    {
+        const char *statements[] = {
+            R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (1, 'Ardbeg'))",
+            R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (2, 'Glenfiddich'))",
+            R"(INSERT INTO whisky ("wid", "name", "distillery", "price") VALUES (1, 'Ardbeg Ten', 1, 40))",
+            R"(INSERT INTO whisky ("wid", "name", "distillery", "price") VALUES (2, 'Ardbeg An Oa', 1, 45))",
+            R"(INSERT INTO whisky ("wid", "name", "distillery", "price") VALUES (3, 'Ardbeg Wee Beastie', 1, 35))",
+            R"(INSERT INTO whisky ("wid", "name", "distillery", "price") VALUES (4, 'Glenfiddich 12', 2, 30))",
+            R"(INSERT INTO whisky ("wid", "name", "distillery", "price") VALUES (5, 'Glenfiddich 15', 2, NULL))",
+            R"(INSERT INTO whisky ("wid", "name") VALUES (6, 'Unknown dram'))",
+        };
+        for (const char *sql : statements) {
+            s.MainQuery.setSql(QString::fromUtf8(sql));
+            s.MainQuery.execute();
+        }
+        s.MainTransaction.commit();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("HOME", m_home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("cfg")).toLocal8Bit());
+        qputenv("TMPDIR", m_home.path().toLocal8Bit());
+        DrammeryApplication::setErrorPresenter([this](const QString &caption, const QString &text) {
+            m_errors << caption + u'|' + text;
+        });
+    }
+    void cleanupTestCase() { db::engine::shutdown(); }
+
+    void caption_data()
+    {
+        QTest::addColumn<ViewChoices>("view");
+        QTest::addColumn<qint64>("records");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("all") << choices({}, 0) << qint64(10000) << "All 10,000 records";
+        QTest::newRow("one") << choices({}, 0) << qint64(1) << "All 1 record";
+        QTest::newRow("text search") << choices(QStringLiteral("glen"), 0) << qint64(1710)
+                                     << "1,710 records where Name contains glen";
+        QTest::newRow("lookup search") << choices(QStringLiteral("Ardbeg"), 16) << qint64(3)
+                                       << "3 records where Distillery contains Ardbeg";
+        QTest::newRow("number search")
+            << choices(QStringLiteral("10-15"), 1) << qint64(0) << "0 records where Age is 10-15";
+        QTest::newRow("filters only") << choices({}, 0, 1, 2, 1) << qint64(12)
+                                      << "12 records (owned, not tasted, bookmarked)";
+        QTest::newRow("search and filter")
+            << choices(QStringLiteral("glen"), 0, 2, 1, 2) << qint64(2)
+            << "2 records where Name contains glen (not owned, tasted, not bookmarked)";
+    }
+    void caption()
+    {
+        QFETCH(ViewChoices, view);
+        QFETCH(qint64, records);
+        QTEST(StatsCaption(view, records, QLocale(QLocale::English, QLocale::UnitedStates)),
+              "caption");
+    }
+
+    // The figures and a table as a spreadsheet takes them: no group separators, no units, an
+    // empty cell where there is no average.
+    void tabSeparatedText()
+    {
+        const QLocale german(QLocale::German, QLocale::Germany);
+        db::CatalogueStats stats;
+        stats.figures.records = 1234;
+        stats.figures.priced = 2;
+        stats.figures.totalPrice = 1500.5;
+        stats.figures.averagePrice = 750.25;
+        stats.figures.withStrength = 1;
+        stats.figures.averageStrength = 46;
+        stats.perValue[std::size_t(db::LookupKind::Distillery)] = {
+            {QStringLiteral("Ardbeg"), false, false, 1200}, {{}, true, false, 34}};
+        QCOMPARE(StatsFiguresTsv(stats.figures, german),
+                 QStringLiteral("Records\t1234\nOn the wish list\t0\nTasted\t0\nBookmarked\t0\n"
+                                "With a price\t2\nTotal price\t1500,50\nAverage price\t750,25\n"
+                                "Average rating\t\nAverage age (years)\t\n"
+                                "Average strength (%)\t46,0\nPrice per litre\t\n"));
+        QCOMPARE(StatsChartTsv(stats, 0, german),
+                 QStringLiteral("Distillery\tRecords\nArdbeg\t1200\n(none)\t34\n"));
+    }
+
+    // The window follows the main window's refills, and a click on a per-value bar searches the
+    // main window for that value in that field.
+    void followsAndSearches()
+    {
+        const QString path = m_home.filePath(QStringLiteral("stats.wdb"));
+        db::CatalogueSession session;
+        TWhiskyMain w(session, {QStringLiteral("-open=") + path});
+        fill(session);
+        w.RefreshCatalogue();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        QCOMPARE(w.StatsAct->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+        w.StatsAct->trigger();
+        TStatsWindow *stats = w.statsWindow();
+        QVERIFY(stats);
+        QVERIFY(stats->isVisible());
+        QVERIFY(stats->isWindow());
+        QVERIFY(!stats->isModal());
+        QCOMPARE(stats->caption(), QStringLiteral("All 6 records"));
+        QCOMPARE(stats->stats().figures.priced, 4); // a NULL price and the default 0 are no price
+
+        w.FindEdit->setEditText(QStringLiteral("glen"));
+        w.RefreshCatalogue();
+        QTRY_COMPARE_WITH_TIMEOUT(stats->caption(),
+                                  QStringLiteral("2 records where Name contains glen"), 5000);
+        w.FindEdit->setEditText(QString());
+        w.RefreshCatalogue();
+        QTRY_COMPARE_WITH_TIMEOUT(stats->caption(), QStringLiteral("All 6 records"), 5000);
+
+        // Distillery chart: Ardbeg 3, Glenfiddich 2, (none) 1, top down. Click Ardbeg's bar.
+        stats->setChart(0);
+        QChartView *view = stats->chartView();
+        view->resize(600, 400);
+        QVERIFY(QTest::qWaitForWindowExposed(stats));
+        auto *series = qobject_cast<QHorizontalBarSeries *>(view->chart()->series().value(0));
+        QVERIFY(series);
+        QCOMPARE(series->barSets().value(0)->count(), 3);
+        // The first row is drawn at the top: the highest category index.
+        const QPointF bar = view->chart()->mapToPosition(QPointF(1.5, 2), series);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->mapFromScene(view->chart()->mapToScene(bar)));
+        QTRY_COMPARE_WITH_TIMEOUT(w.FindEdit->currentText(), QStringLiteral("Ardbeg"), 5000);
+        QCOMPARE(w.viewChoices().SearchField, 16);
+        QCOMPARE(w.FieldBtn->text(), QStringLiteral("Distillery"));
+        QCOMPARE(w.VisCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            stats->caption(), QStringLiteral("3 records where Distillery contains Ardbeg"), 5000);
+
+        // The bar of the records without a distillery searches nothing.
+        w.FindEdit->setEditText(QString());
+        w.RefreshCatalogue();
+        QTRY_COMPARE_WITH_TIMEOUT(stats->caption(), QStringLiteral("All 6 records"), 5000);
+        auto *current = qobject_cast<QHorizontalBarSeries *>(view->chart()->series().value(0));
+        QVERIFY(current);
+        emit current->barSets().value(0)->clicked(0); // the lowest bar
+        QCOMPARE(w.FindEdit->currentText(), QString());
+
+        // A search that matches nothing: zeros and empty charts, no error.
+        w.FindEdit->setEditText(QStringLiteral("no such dram"));
+        w.RefreshCatalogue();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            stats->caption(), QStringLiteral("0 records where Distillery contains no such dram"),
+            5000);
+        QCOMPARE(stats->stats().figures.records, 0);
+        QVERIFY(m_errors.isEmpty());
+        for (int chart = 0; chart < int(StatsCharts().size()); ++chart) {
+            stats->setChart(chart);
+            QVERIFY(StatsChartRows(stats->stats(), chart).empty());
+        }
+    }
+
+    void copyAndSave()
+    {
+        const QString path = m_home.filePath(QStringLiteral("copy.wdb"));
+        db::CatalogueSession session;
+        TWhiskyMain w(session, {QStringLiteral("-open=") + path});
+        fill(session);
+        w.RefreshCatalogue();
+        w.StatsAct->trigger();
+        TStatsWindow *stats = w.statsWindow();
+        QVERIFY(stats);
+        stats->setChart(0);
+
+        stats->copyTable();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral("Distillery\tRecords\nArdbeg\t3\nGlenfiddich\t2\n(none)\t1\n"));
+        stats->copyFigures();
+        QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("Records\t6\n")));
+        stats->copyChart();
+        QCOMPARE(QApplication::clipboard()->image().size(), stats->chartView()->size());
+
+        const QString png = m_home.filePath(QStringLiteral("chart.png"));
+        QVERIFY(stats->saveChart(png));
+        const QImage image(png);
+        QCOMPARE(image.size(), stats->chartView()->size());
+        const QString svg = m_home.filePath(QStringLiteral("chart.svg"));
+        QVERIFY(stats->saveChart(svg));
+        QFile file(svg);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains("<svg"));
+        QVERIFY(text.contains("Ardbeg"));
+    }
+};
+
+QTEST_MAIN(TestStatsWindow)
+#include "tst_statswindow.moc"
