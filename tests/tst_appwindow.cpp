@@ -248,7 +248,8 @@ private slots:
         QTest::newRow("whisky") << "&Whisky"
                                 << QStringList{"&Add [Ctrl+A]", "&Edit [Ctrl+E]", "&Delete [Ctrl+D]", "-",
                                                "Change date tasted", "&Wish [F3]", "-",
-                                               "&Web Search [Ctrl+W]"};
+                                               "&Web Search [Ctrl+W]", "-",
+                                               "&Statistics\u2026 [Ctrl+T]"};
         QTest::newRow("bookmarks") << "&Bookmarks"
                                    << QStringList{"Set/Remove Bookmark [Ins]", "-", "Next bookmark [F2]",
                                                   "Previous bookmark [Ctrl+F2]", "-", "Clear all bookmarks"};
