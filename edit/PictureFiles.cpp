@@ -54,8 +54,12 @@ QImage ReadPictureFile(const QString &path, QString &error)
         error = QStringLiteral("%1: %2").arg(path, file.errorString());
         return {};
     }
+    const QByteArray data = file.readAll();
     QImage picture;
-    if (!DecodePicture(file.readAll(), picture))
+    // Refused on its header before any decoder allocates for it.
+    if (!PictureWithinLimits(data))
+        error = QStringLiteral("%1 is too large a picture to be shown").arg(path);
+    else if (!DecodePicture(data, picture))
         error = QStringLiteral("%1 is no BMP, PNG, JPEG, GIF or TIFF picture that can be read").arg(path);
     return picture;
 }

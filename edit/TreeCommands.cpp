@@ -42,6 +42,10 @@ TreeCommands::TreeCommands(db::CatalogueSession &session, WhiskyTree &tree,
     m_tree.setExpandsOnDoubleClick(false);
     m_tree.installEventFilter(this);
     m_tree.viewport()->installEventFilter(this);
+    connect(&m_tree, &WhiskyTree::destroying, this, [this] {
+        m_tree.removeEventFilter(this);
+        m_tree.viewport()->removeEventFilter(this);
+    });
 }
 
 void TreeCommands::BookActExecute() { edit::BookActExecute(m_session, m_tree); }

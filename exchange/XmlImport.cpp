@@ -117,7 +117,8 @@ std::optional<QString> DateValue(const XmlChild &e)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// The picture bytes, or nothing for data that is no picture in a format the catalogue reads.
+// The picture bytes, or nothing for data that is no picture in a format the catalogue reads or
+// whose header claims more than any picture may cost to decode.
 std::optional<QByteArray> PictureValue(const XmlChild &e)
 {
     QByteArray base64 = e.text.toLatin1();
@@ -125,7 +126,8 @@ std::optional<QByteArray> PictureValue(const XmlChild &e)
     const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         throw XmlError(QStringLiteral("the %1 is not valid Base64").arg(e.name));
-    if (decoded.decoded.isEmpty() || PictureFormatOf(decoded.decoded) == PictureFormat::Unknown)
+    if (decoded.decoded.isEmpty() || PictureFormatOf(decoded.decoded) == PictureFormat::Unknown ||
+        !PictureWithinLimits(decoded.decoded))
         return std::nullopt;
     return decoded.decoded;
 }

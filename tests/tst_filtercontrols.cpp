@@ -128,16 +128,29 @@ private:
 void FilterControlsTest::typingRefillsOnceAfterTheLastKey()
 {
     Panel p;
-    QElapsedTimer sinceLastKey;
+    const int delay = p.interval();
+    // A delay no busy machine outlasts between two keys, to the millisecond; each key must start
+    // it from zero.
+    p.controls->SearchTimer.setTimerType(Qt::PreciseTimer);
+    p.controls->SearchTimer.setInterval(60'000);
     for (QChar c : QStringLiteral("glen")) {
+        int before = 60'000 + 1;
+        if (p.controls->SearchTimer.isActive()) {
+            QTRY_VERIFY_WITH_TIMEOUT(p.controls->SearchTimer.remainingTime() < 59'950, 5000);
+            before = p.controls->SearchTimer.remainingTime();
+        }
         QTest::keyClick(p.edit(), c.toLatin1());
-        sinceLastKey.start();
-        QTest::qWait(p.interval() / 4);
+        QVERIFY(p.controls->SearchTimer.isActive());
+        QVERIFY(p.controls->SearchTimer.remainingTime() > before || before > 60'000);
     }
     QCOMPARE(p.refills, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(p.refills, 1, 5 * p.interval());
-    QVERIFY(sinceLastKey.elapsed() >= p.interval() * 9 / 10);
-    QTest::qWait(p.interval() * 2);
+    // The rest of the wait at the real delay (setting the interval starts it anew).
+    QElapsedTimer sinceLastKey;
+    p.controls->SearchTimer.setInterval(delay);
+    sinceLastKey.start();
+    QTRY_COMPARE_WITH_TIMEOUT(p.refills, 1, 5 * delay);
+    QVERIFY(sinceLastKey.elapsed() >= delay * 9 / 10);
+    QVERIFY(!p.controls->SearchTimer.isActive()); // nothing more to come
     QCOMPARE(p.refills, 1);
     QCOMPARE(p.controls->SearchText(), QStringLiteral("glen"));
     QCOMPARE(p.names(), (QStringList{QStringLiteral("Glen Moray"), QStringLiteral("Glenfiddich 12")}));
@@ -164,13 +177,20 @@ void FilterControlsTest::enterRefillsAtOnce()
 void FilterControlsTest::changeWithoutKeyKeepsTheRunningTimer()
 {
     Panel p;
+    const int delay = p.interval();
+    // A delay no busy machine outlasts, so the timer is surely still running at the paste.
+    p.controls->SearchTimer.setTimerType(Qt::PreciseTimer);
+    p.controls->SearchTimer.setInterval(60'000);
     QTest::keyClick(p.edit(), 'b');
-    QTest::qWait(p.interval() / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(p.controls->SearchTimer.remainingTime() < 59'900, 5000);
+    const int remaining = p.controls->SearchTimer.remainingTime();
     p.edit()->insert(QStringLiteral("ruich")); // a paste: no key press
     // Still counting from the key press, not from the paste.
     QVERIFY(p.controls->SearchTimer.isActive());
-    QVERIFY(p.controls->SearchTimer.remainingTime() <= p.interval() * 3 / 4);
-    QTRY_COMPARE_WITH_TIMEOUT(p.refills, 1, 5 * p.interval());
+    QVERIFY(p.controls->SearchTimer.remainingTime() <= remaining);
+    QCOMPARE(p.refills, 0);
+    p.controls->SearchTimer.setInterval(delay);
+    QTRY_COMPARE_WITH_TIMEOUT(p.refills, 1, 5 * delay);
     QCOMPARE(p.names(), QStringList{QStringLiteral("Bruichladdich")});
 
     // Delete is no character key either.

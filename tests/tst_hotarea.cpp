@@ -343,7 +343,7 @@ void HotAreaTest::nameHintAppearsAfterRestAndGoes()
     restAt(s.viewport(), onName);
     clock.start();
     QVERIFY(s.hot->HintTimer.isActive());
-    QTest::qWait(s.hot->HintTimer.interval() / 2);
+    // Not before the rest delay: the hint waits for the timer, however late it comes.
     QVERIFY(!s.hot->HintWnd->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(s.hot->HintWnd->isVisible(), 5 * s.hot->HintTimer.interval());
     QVERIFY(clock.elapsed() >= s.hot->HintTimer.interval() * 9 / 10);

@@ -3,13 +3,36 @@
 
 #include "DataAccess.h"
 #include "TestCatalogue.h"
+#include "TestPictures.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImageWriter>
 #include <QTest>
 
+#include <sys/resource.h>
+
 namespace {
+
+// The most memory the process has held so far, in bytes.
+qint64 peakResident()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+// The same JPEG with all of its scans (each with its tables) repeated: libjpeg warns about the
+// repeated progression and reads every scan again.
+QByteArray withScansRepeated(const QByteArray &jpeg, int times)
+{
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC2", 2));
+    const qsizetype first = jpeg.indexOf(QByteArray("\xFF\xC4", 2), sof);
+    const qsizetype end = jpeg.lastIndexOf(QByteArray("\xFF\xD9", 2));
+    if (sof < 0 || first < 0 || end < first)
+        return {};
+    return jpeg.left(first) + jpeg.mid(first, end - first).repeated(times) + jpeg.mid(end);
+}
 
 // Left half red, right half blue: a wrong channel order or a mirrored decode shows.
 QImage twoColours(int w, int h)
@@ -121,6 +144,10 @@ private slots:
     void refusesQuietly_data();
     void refusesQuietly();
     void hugeJpegStaysWithinBudget();
+    void hostileJpegRefusedQuickly_data();
+    void hostileJpegRefusedQuickly();
+    void jpegWithinLimitsDecodes_data();
+    void jpegWithinLimitsDecodes();
     void jpegShrinksByDctFactor_data();
     void jpegShrinksByDctFactor();
     void jpegUnderAnotherNameThroughTheCatalogue();
@@ -176,7 +203,8 @@ void TestPicture::refusesQuietly_data()
     QTest::newRow("targa") << targa();
     QTest::newRow("png signature only") << png.left(8);
     QTest::newRow("png cut in its header") << png.left(20);
-    QTest::newRow("bmp signature, then noise") << QByteArray("BM\x01\x02\x03\x04 not a bitmap", 22);
+    QTest::newRow("bmp signature, then noise")
+        << QByteArrayLiteral("BM\x01\x02\x03\x04 not a bitmap");
     QTest::newRow("jpeg start, then noise") << QByteArray("\xFF\xD8\xFF\xE0 no frame", 13);
     QTest::newRow("jpeg without scans") << jpeg.left(jpeg.indexOf(QByteArray("\xFF\xDA", 2)));
     QTest::newRow("png claiming 20000 x 20000") << hugePngHeader();
@@ -197,16 +225,82 @@ void TestPicture::refusesQuietly()
 
 void TestPicture::hugeJpegStaysWithinBudget()
 {
-    // The header claims 40,000 x 30,000 (1.2 gigapixels); only a 1/8 decode fits the budget.
-    const QByteArray data = withJpegSize(EncodeJpeg(twoColours(64, 48), 80), 40000, 30000);
+    // The header claims 16,384 x 12,288 (201 megapixels, within what a header may claim); only a
+    // 4/8 decode fits the budget.
+    const QByteArray data = withJpegSize(EncodeJpeg(twoColours(64, 48), 80), 16384, 12288);
     QVERIFY(!data.isEmpty());
-    QCOMPARE(PictureSizeOf(data), QSize(40000, 30000));
+    QCOMPARE(PictureSizeOf(data), QSize(16384, 12288));
     QImage picture;
     QSize own;
     QVERIFY(DecodePictureReduced(data, QSize(), picture, &own));
-    QCOMPARE(own, QSize(40000, 30000));
-    QCOMPARE(picture.size(), QSize(5000, 3750));
+    QCOMPARE(own, QSize(16384, 12288));
+    QCOMPARE(picture.size(), QSize(8192, 6144));
     QVERIFY(qint64(picture.width()) * picture.height() <= PicturePixelBudget);
+}
+
+void TestPicture::hostileJpegRefusedQuickly_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QSize>("atLeast");
+    // Whether its header alone gives it away, as where pictures enter a catalogue.
+    QTest::addColumn<bool>("headerRefused");
+    const QByteArray progressive = tinyProgressiveClaimingGigapixels();
+    const QByteArray baseline = tinyBaselineClaimingGigapixels();
+    QTest::newRow("tiny progressive claiming 65000 x 49000") << progressive << QSize() << true;
+    QTest::newRow("the same as a thumbnail") << progressive << QSize(208, 1) << true;
+    QTest::newRow("tiny baseline claiming 63504 x 31664") << baseline << QSize() << true;
+    QTest::newRow("the same as a thumbnail ") << baseline << QSize(208, 1) << true;
+    QTest::newRow("one row more than a header may claim")
+        << claimingSize(libjpegFile({16, 16}, 1, false), 16384, 16385) << QSize(208, 1) << true;
+    // 64 megapixels is fine one row at a time, but 384 MB of coefficients is not.
+    QTest::newRow("progressive colour claiming 8000 x 8000")
+        << claimingSize(libjpegFile({16, 16}, 3, true), 8000, 8000) << QSize(208, 1) << true;
+    QTest::newRow("600 scans") << withScansRepeated(libjpegFile({16, 16}, 1, true), 100) << QSize()
+                               << false;
+    // Each scan walks all of its blocks again, so every scan beyond the limit would cost as much.
+    QTest::newRow("600 scans over 1024 x 1024")
+        << withScansRepeated(libjpegFile({1024, 1024}, 1, true), 100) << QSize(208, 1) << false;
+}
+
+void TestPicture::hostileJpegRefusedQuickly()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QSize, atLeast);
+    QFETCH(bool, headerRefused);
+    QVERIFY(!data.isEmpty());
+    const qint64 peakBefore = peakResident();
+    QElapsedTimer timer;
+    timer.start();
+    QImage picture;
+    QSize own;
+    QVERIFY(!DecodePictureReduced(data, atLeast, picture, &own));
+    QVERIFY(picture.isNull());
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
+    // Loose: far below the gigabytes such a file asked for before.
+    const qint64 grown = peakResident() - peakBefore;
+    QVERIFY2(grown < 400LL * 1024 * 1024,
+             qPrintable(QStringLiteral("grew %1 MB").arg(grown >> 20)));
+    QCOMPARE(PictureWithinLimits(data), !headerRefused);
+}
+
+void TestPicture::jpegWithinLimitsDecodes_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("progressive grey") << libjpegFile({1200, 900}, 1, true) << QSize(1200, 900);
+    QTest::newRow("progressive colour") << libjpegFile({3000, 2000}, 3, true) << QSize(3000, 2000);
+    QTest::newRow("baseline colour") << libjpegFile({2000, 3000}, 3, false) << QSize(2000, 3000);
+}
+
+void TestPicture::jpegWithinLimitsDecodes()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QSize, decoded);
+    QVERIFY(PictureWithinLimits(data));
+    QImage picture;
+    QVERIFY(DecodePicture(data, picture));
+    QCOMPARE(picture.size(), decoded);
 }
 
 void TestPicture::jpegShrinksByDctFactor_data()

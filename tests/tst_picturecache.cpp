@@ -6,10 +6,13 @@
 #include "TestCatalogue.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include "TestPictures.h"
 
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -46,6 +49,8 @@ private slots:
     void failingReadIsNotRemembered();
     void decodesInTheBackground();
     void invalidatedWhileDecodingIsDropped();
+    void destroyedWhileDecodingLeavesNothing();
+    void hostilePictureIsNoneAtOnce();
 };
 
 void TestPictureCache::repaintsNeitherReadNorDecode()
@@ -222,6 +227,37 @@ void TestPictureCache::invalidatedWhileDecodingIsDropped()
     QVERIFY(cache.pictureSize(id).isEmpty());
     QVERIFY(ready.wait(5000));
     QCOMPARE(cache.pictureSize(id), QSize(300, 100));
+}
+
+void TestPictureCache::destroyedWhileDecodingLeavesNothing()
+{
+    TestCatalogue c;
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    photo.fill(Qt::green);
+    const qint32 id = store(c, EncodeJpeg(photo, 90));
+    auto cache =
+        std::make_unique<PictureCache>([&c](qint32 i) { return db::LoadPicture(c.session(), i); });
+    QVERIFY(cache->pictureSize(id).isEmpty());
+    QVERIFY(cache->isDecoding());
+    // The worker already holds the request; the cache waits for it and goes before its result
+    // is delivered. The leak checker of the sanitizer build sees a result left behind.
+    cache.reset();
+    QCoreApplication::processEvents();
+}
+
+void TestPictureCache::hostilePictureIsNoneAtOnce()
+{
+    TestCatalogue c;
+    const qint32 progressive = store(c, tinyProgressiveClaimingGigapixels());
+    const qint32 baseline = store(c, tinyBaselineClaimingGigapixels());
+    PictureCache cache([&c](qint32 i) { return db::LoadPicture(c.session(), i); });
+    cache.setBackgroundDecoding(false);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(cache.pictureSize(progressive).isEmpty());
+    QVERIFY(cache.thumbnail(baseline, {208, 156}).isNull());
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QStringLiteral("took %1 ms").arg(timer.elapsed())));
+    QCOMPARE(cache.decodeCount(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestPictureCache)

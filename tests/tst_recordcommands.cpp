@@ -607,10 +607,12 @@ void TestRecordCommands::editOnGroupRowOpensNothing()
     QVERIFY(host.focused->isGroup());
     const int refreshes = host.refreshes;
     bool opened = false;
-    whenModal<TRecordDlg>([&opened](TRecordDlg *dlg) {
-        opened = true;
-        dlg->reject();
-    }, 20);
+    ifModal<TRecordDlg>(
+        [&opened](TRecordDlg *dlg) {
+            opened = true;
+            dlg->reject();
+        },
+        200);
     edit::EditActExecute(host);
     QTest::qWait(300);
     QVERIFY(!opened);
@@ -646,7 +648,12 @@ void TestRecordCommands::deleteAsksOnce()
         icon = box->icon();
         noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
         offersYes = box->button(QMessageBox::Yes) != nullptr;
-        whenModal<QMessageBox>([&questions](QMessageBox *again) { ++questions; again->reject(); }, 20);
+        ifModal<QMessageBox>(
+            [&questions](QMessageBox *again) {
+                ++questions;
+                again->reject();
+            },
+            200);
         if (answer == u"yes")
             box->button(QMessageBox::Yes)->click();
         else if (answer == u"no")
@@ -692,7 +699,12 @@ void TestRecordCommands::deleteLeavesGroupRowsAlone()
 
     // Only group rows: nothing to delete, nothing asked.
     int questions = 0;
-    whenModal<QMessageBox>([&questions](QMessageBox *box) { ++questions; box->reject(); }, 20);
+    ifModal<QMessageBox>(
+        [&questions](QMessageBox *box) {
+            ++questions;
+            box->reject();
+        },
+        200);
     edit::DeleteActExecute(host);
     QTest::qWait(300);
     QCOMPARE(questions, 0);

@@ -1,4 +1,5 @@
 #include "TestCatalogue.h"
+#include "TestPictures.h"
 #include "tst_recordhost.h"
 
 #include "PictureFiles.h"
@@ -7,12 +8,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -32,22 +35,29 @@ QString writePicture(const QString &folder, const QString &name, QSize size, con
     return path;
 }
 
-// Answers the next file dialog with `path`; tries again while the dialog is still busy reading
+// Gives the file dialog `path` and accepts; tries again while the dialog is still busy reading
 // its folder and ignores the answer.
-void answerFileDialog(const QString &path, int tries = 50)
+void acceptFileDialog(QPointer<QFileDialog> dialog, const QString &path, int tries)
 {
-    whenModal<QFileDialog>([path, tries](QFileDialog *dialog) {
-        // The file name box, with the full path: the dialog's own selection may still be reset
-        // while it reads the folder.
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (name)
-            name->setText(path);
-        else
-            dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-        if (dialog->isVisible() && tries > 0)
-            answerFileDialog(path, tries - 1);
-    });
+    // The file name box, with the full path: the dialog's own selection may still be reset
+    // while it reads the folder.
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (name)
+        name->setText(path);
+    else
+        dialog->selectFile(path);
+    QMetaObject::invokeMethod(dialog, "accept");
+    if (dialog->isVisible() && tries > 0)
+        QTimer::singleShot(10, [dialog, path, tries] {
+            if (dialog)
+                acceptFileDialog(dialog, path, tries - 1);
+        });
+}
+
+// Answers the next file dialog with `path`.
+void answerFileDialog(const QString &path)
+{
+    whenModal<QFileDialog>([path](QFileDialog *dialog) { acceptFileDialog(dialog, path, 50); });
 }
 
 // Presses a picture button and answers its file dialog with `path`.
@@ -70,6 +80,7 @@ private slots:
     void clearKeepsNameVolumeWishAndRemovesPicture();
     void removeKeepsImageChangedAndPath();
     void unreadablePictureShowsErrorAndKeepsView();
+    void hostilePictureRefusedWhenChosen();
     void saveWritesBitmapWhateverTheExtension();
     void webMenuSearchesWithTypedTexts();
     void enterAndEscape_data();
@@ -239,6 +250,31 @@ void TestRecordDlg::unreadablePictureShowsErrorAndKeepsView()
     choosePictureFile(dlg.OpenBtn, png);
     QVERIFY(dlg.hasPicture());
     QCOMPARE(dlg.ImagePath(), png);
+}
+
+void TestRecordDlg::hostilePictureRefusedWhenChosen()
+{
+    TRecordDlg dlg(m_catalogue.session());
+    const QString png = writePicture(m_catalogue.folder(), QStringLiteral("e.png"), {12, 8}, "PNG");
+    QVERIFY(dlg.loadPictureFile(png));
+    const QString hostile = m_catalogue.folder() + QStringLiteral("/huge.jpg");
+    QFile f(hostile);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(tinyProgressiveClaimingGigapixels());
+    f.close();
+
+    QString shown;
+    whenModal<QMessageBox>([&shown](QMessageBox *box) {
+        shown = box->text();
+        box->accept();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!dlg.loadPictureFile(hostile));
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QStringLiteral("took %1 ms").arg(timer.elapsed())));
+    QVERIFY2(shown.contains(hostile) && shown.contains(QStringLiteral("too large")),
+             qPrintable(shown));
+    QCOMPARE(dlg.Image->picture().size(), QSize(12, 8));
 }
 
 void TestRecordDlg::saveWritesBitmapWhateverTheExtension()
@@ -475,11 +511,15 @@ void TestRecordDlg::okRefusesWhatTheCatalogueCannotHold()
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QString shown;
     bool answered = false;
-    whenModal<QMessageBox>([&](QMessageBox *b) {
+    const std::function<void(QMessageBox *)> answer = [&](QMessageBox *b) {
         shown = b->text();
         answered = true;
         b->accept();
-    }, note.isEmpty() ? 20 : 500);
+    };
+    if (note.isEmpty())
+        ifModal<QMessageBox>(answer, 200); // none is meant to come
+    else
+        whenModal<QMessageBox>(answer);
     dlg.OKBtn->click();
     if (note.isEmpty()) {
         QCOMPARE(finished, int(QDialog::Accepted));

@@ -9,6 +9,9 @@
 #include "CatalogueSession.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -125,15 +128,46 @@ private:
 };
 
 // Runs `answer` on the modal dialog of type T as soon as it is shown (the command under test
-// blocks in its exec() meanwhile). Gives up after about five seconds.
-template <class T>
-void whenModal(std::function<void(T *)> answer, int tries = 500)
+// blocks in its exec() meanwhile). When none comes within `boundMs`, the test fails, naming the
+// modal window that is up instead, and that window is closed so that the blocked exec() returns
+// and the test ends rather than hanging until ctest's time-out.
+template <class T> void whenModal(std::function<void(T *)> answer, int boundMs = 20000)
 {
-    QTimer::singleShot(10, [answer = std::move(answer), tries]() mutable {
+    QTimer::singleShot(10, [answer = std::move(answer), deadline = QDeadlineTimer(boundMs),
+                            boundMs]() mutable {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *w = qobject_cast<T *>(modal);
+        if (w && w->isVisible()) {
+            answer(w);
+        } else if (!deadline.hasExpired()) {
+            whenModal<T>(std::move(answer), int(deadline.remainingTime()));
+        } else {
+            const QString other = modal ? QStringLiteral("%1 \"%2\"")
+                                              .arg(QLatin1String(modal->metaObject()->className()),
+                                                   modal->windowTitle())
+                                        : QStringLiteral("none");
+            QTest::qFail(qPrintable(QStringLiteral("no %1 within %2 ms; modal window up: %3")
+                                        .arg(QLatin1String(T::staticMetaObject.className()))
+                                        .arg(boundMs)
+                                        .arg(other)),
+                         __FILE__, __LINE__);
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else if (modal)
+                modal->close();
+        }
+    });
+}
+
+// Watches for `ms` milliseconds for a modal dialog of type T that is not meant to come, and runs
+// `answer` on it should it come anyway; then stops without a word.
+template <class T> void ifModal(std::function<void(T *)> answer, int ms)
+{
+    QTimer::singleShot(10, [answer = std::move(answer), deadline = QDeadlineTimer(ms)]() mutable {
         auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
         if (w && w->isVisible())
             answer(w);
-        else if (tries > 0)
-            whenModal<T>(std::move(answer), tries - 1);
+        else if (!deadline.hasExpired())
+            ifModal<T>(std::move(answer), int(deadline.remainingTime()));
     });
 }

@@ -1,4 +1,5 @@
 #include "TestCatalogue.h"
+#include "TestPictures.h"
 
 #include "CatalogueSession.h"
 #include "DataAccess.h"
@@ -9,6 +10,7 @@
 #include "XmlFormat.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLocale>
@@ -152,6 +154,7 @@ private slots:
     void base64Lines_data();
     void base64Lines();
     void pictureElementsWrittenOnlyForDecodablePicture();
+    void hostilePicturesLeftOutQuickly();
     void pictureReencodedAsBaselineJpegQuality90();
 };
 
@@ -292,6 +295,26 @@ void TestXmlExport::pictureElementsWrittenOnlyForDecodablePicture()
     c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "img") VALUES (1, 'Junk', %1))").arg(junk));
     const QByteArray file = ReadFile(ExportToFile(c, ViewChoices()));
     QCOMPARE(file.count("<whisky>"), 1);
+    QVERIFY(!file.contains("<image"));
+}
+
+void TestXmlExport::hostilePicturesLeftOutQuickly()
+{
+    TestCatalogue c;
+    auto &s = c.session();
+    // Stored by an earlier version, before such pictures were refused on the way in.
+    const qint32 progressive = db::StorePicture(s, tinyProgressiveClaimingGigapixels(), false, 0);
+    const qint32 baseline = db::StorePicture(s, tinyBaselineClaimingGigapixels(), false, 0);
+    for (int wid = 1; wid <= 20; ++wid)
+        c.exec(QStringLiteral(
+                   R"(INSERT INTO whisky ("wid", "name", "img") VALUES (%1, 'Hostile', %2))")
+                   .arg(wid)
+                   .arg(wid % 2 ? progressive : baseline));
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray file = ReadFile(ExportToFile(c, ViewChoices()));
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QStringLiteral("took %1 ms").arg(timer.elapsed())));
+    QCOMPARE(file.count("<whisky>"), 20);
     QVERIFY(!file.contains("<image"));
 }
 

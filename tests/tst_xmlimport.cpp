@@ -1,4 +1,5 @@
 #include "TestCatalogue.h"
+#include "TestPictures.h"
 
 #include "CatalogueSession.h"
 #include "DataAccess.h"
@@ -250,6 +251,13 @@ void TestXmlImport::mergeRules_data()
     QTest::newRow("data that is no picture is skipped") << recA << over
         << QByteArray("<whisky><name>A</name><imagedata>" + QByteArray("just text").toBase64() + "</imagedata></whisky>")
         << QStringLiteral(R"(SELECT COALESCE("img", 0) || ':' || (SELECT COUNT(*) FROM images) FROM whisky)") << "0:0";
+    QTest::newRow("picture claiming gigapixels is skipped")
+        << recA << over
+        << QByteArray("<whisky><name>A</name><imagedata>" +
+                      tinyProgressiveClaimingGigapixels().toBase64() + "</imagedata></whisky>")
+        << QStringLiteral(
+               R"(SELECT COALESCE("img", 0) || ':' || (SELECT COUNT(*) FROM images) FROM whisky)")
+        << "0:0";
     QTest::newRow("repeated element: the later value") << QString() << over
         << QByteArray("<whisky><name>B</name><rating>3</rating><age>4</age><rating>8</rating></whisky>")
         << QStringLiteral(R"(SELECT "rating" || ' ' || "age" FROM whisky)") << "8 4";
@@ -305,7 +313,7 @@ void TestXmlImport::failureUndoesWholeImport_data()
     QTest::newRow("price beyond its column") << doc("<whisky><name>B</name><price>1e30</price></whisky>")
                                              << "the record \"B\"";
     QTest::newRow("empty file") << QByteArray() << "XML error";
-    QTest::newRow("binary") << QByteArray("\x00\x01\xFF\xFE garbage", 14) << "XML error";
+    QTest::newRow("binary") << QByteArrayLiteral("\x00\x01\xFF\xFE garbage") << "XML error";
     QTest::newRow("missing file") << QByteArray("missing") << "Cannot open";
 }
 

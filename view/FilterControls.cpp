@@ -50,7 +50,9 @@ FilterControls::FilterControls(const FilterPanel &panel, ViewChoices &choices,
     const std::pair<QToolButton *, QMenu *> buttons[] = {{m_panel.FieldBtn, m_panel.FilterPopup},
                                                          {m_panel.SortFieldBtn, m_panel.SortPopup},
                                                          {m_panel.GroupFieldBtn, m_panel.GroupPopup}};
-    for (auto [button, menu] : buttons) {
+    for (const auto &pair : buttons) {
+        QToolButton *button = pair.first;
+        QMenu *menu = pair.second;
         button->setMenu(nullptr);
         connect(button, &QToolButton::clicked, this, [this, button, menu] { openMenu(button, menu); });
     }

@@ -48,6 +48,8 @@ HotArea::HotArea(WhiskyTree &tree, const LayoutMetrics &metrics, Hooks hooks, QO
 
     m_tree.viewport()->setMouseTracking(true);
     m_tree.viewport()->installEventFilter(this);
+    connect(&m_tree, &WhiskyTree::destroying, this,
+            [this] { m_tree.viewport()->removeEventFilter(this); });
     if (QAbstractItemModel *model = m_tree.model()) {
         // A refill frees every node: nothing may keep naming one.
         connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {

@@ -132,3 +132,15 @@ QSize PictureSizeOf(const QByteArray &data)
     const QSize size = reader.size();
     return size.isValid() ? size : QSize();
 }
+
+bool PictureWithinLimits(const QByteArray &data)
+{
+    switch (PictureFormatOf(data)) {
+    case PictureFormat::Unknown: return true;
+    case PictureFormat::Jpeg: return JpegWithinLimits(data);
+    default: {
+        const QSize claimed = PictureSizeOf(data);
+        return !claimed.isValid() || withinBudget(claimed);
+    }
+    }
+}

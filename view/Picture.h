@@ -25,5 +25,10 @@ bool DecodePicture(const QByteArray &data, QImage &picture);
 bool DecodePictureReduced(const QByteArray &data, QSize atLeast, QImage &picture,
                           QSize *fullSize = nullptr);
 
+// False for a picture whose header alone shows it would cost too much to decode: more pixels than
+// the budget (a JPEG: more than its own limits allow, see PictureJpeg.h). Reads the header only,
+// so it is cheap enough for every picture that enters a catalogue; data of no known format passes.
+bool PictureWithinLimits(const QByteArray &data);
+
 // The picture's size as its header claims it, without decoding; empty when unreadable.
 QSize PictureSizeOf(const QByteArray &data);

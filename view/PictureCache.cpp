@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -81,25 +82,25 @@ void PictureCache::request(qint32 id, QByteArray data)
     m_pool.start([this, id, ticket, data = std::move(data)] {
         // Rows scrolled past long ago: leave the worker to the rows on screen now.
         const bool stale = m_latestTicket.load() - ticket > quint64(MaxQueuedDecodes);
-        Entry *entry = stale ? nullptr : decodeEntry(data);
+        // Shared, not raw: when the cache is gone before the queued call runs, Qt drops the call
+        // and the entry goes with it.
+        std::shared_ptr<Entry> entry(stale ? nullptr : decodeEntry(data));
         QMetaObject::invokeMethod(
-            this, [this, id, ticket, stale, entry] { finish(id, ticket, !stale, entry); },
+            this, [this, id, ticket, entry] { finish(id, ticket, entry.get()); },
             Qt::QueuedConnection);
     });
 }
 
-void PictureCache::finish(qint32 id, quint64 ticket, bool decoded, Entry *entry)
+void PictureCache::finish(qint32 id, quint64 ticket, const Entry *entry)
 {
     // Invalidated, cleared or asked for anew while this one was under way: not the current data.
     const auto pending = m_pending.constFind(id);
-    if (pending == m_pending.constEnd() || *pending != ticket) {
-        delete entry;
+    if (pending == m_pending.constEnd() || *pending != ticket)
         return;
-    }
     m_pending.erase(pending);
-    if (decoded) {
+    if (entry) {
         ++m_decodes;
-        put(id, entry);
+        put(id, new Entry(*entry));
     }
     // A dropped request is read again when its row is painted again, should it still be shown.
     emit pictureReady(id);

@@ -77,7 +77,8 @@ private:
 
     Entry *find(qint32 id);
     void request(qint32 id, QByteArray data);
-    void finish(qint32 id, quint64 ticket, bool decoded, Entry *entry);
+    // `entry` is null for a request dropped as stale.
+    void finish(qint32 id, quint64 ticket, const Entry *entry);
     void put(qint32 id, Entry *entry);
     static Entry *decodeEntry(const QByteArray &data);
 

@@ -36,6 +36,52 @@ void installErrorManager(jpeg_common_struct &info, ErrorManager &err)
     err.pub.output_message = ignoreOutput;
 }
 
+// Stops a file whose scans would take far more work than any photograph: each scan of a
+// progressive file walks every coefficient block of the picture again.
+struct ScanLimit {
+    jpeg_progress_mgr pub;
+    qint64 blocks;
+};
+
+void checkScans(j_common_ptr common)
+{
+    const auto *info = reinterpret_cast<j_decompress_ptr>(common);
+    const auto *limit = reinterpret_cast<const ScanLimit *>(info->progress);
+    const qint64 scans = info->input_scan_number;
+    if (scans > JpegScanLimit || scans * limit->blocks > JpegBlockVisitLimit)
+        common->err->error_exit(common);
+}
+
+// Every coefficient block of every component: the work of one scan over the whole picture.
+qint64 blockCount(const jpeg_decompress_struct &info)
+{
+    qint64 blocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks += qint64(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+    return blocks;
+}
+
+// What libjpeg allocates up front for a file with more than one scan: the coefficients of the
+// whole picture at full size, whatever scale the output is asked at.
+qint64 coefficientBytes(const jpeg_decompress_struct &info)
+{
+    qint64 bytes = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info &comp = info.comp_info[c];
+        const auto roundUp = [](qint64 n, qint64 m) { return (n + m - 1) / m * m; };
+        bytes += roundUp(comp.width_in_blocks, comp.h_samp_factor) *
+                 roundUp(comp.height_in_blocks, comp.v_samp_factor) * qint64(sizeof(JBLOCK));
+    }
+    return bytes;
+}
+
+bool headerWithinLimits(jpeg_decompress_struct &info)
+{
+    if (qint64(info.image_width) * qint64(info.image_height) > JpegDeclaredPixelLimit)
+        return false;
+    return !jpeg_has_multiple_scans(&info) || coefficientBytes(info) <= JpegCoefficientByteLimit;
+}
+
 constexpr J_COLOR_SPACE Rgb32Space =
     QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
@@ -101,6 +147,17 @@ bool decompress(const QByteArray &data, QSize atLeast, qint64 budget, QImage &pi
     jpeg_read_header(&info, TRUE);
     if (fullSize)
         *fullSize = QSize(int(info.image_width), int(info.image_height));
+    // Refused before anything is allocated; the memory cap is the backstop should a file still
+    // find a way to ask libjpeg for more.
+    if (!headerWithinLimits(info)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.mem->max_memory_to_use = JpegMemoryLimit;
+    ScanLimit scanLimit{};
+    scanLimit.pub.progress_monitor = checkScans;
+    scanLimit.blocks = blockCount(info);
+    info.progress = &scanLimit.pub;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : Rgb32Space;
     if (!chooseScale(info, atLeast, budget)) {
@@ -176,6 +233,24 @@ bool DecodeJpeg(const QByteArray &data, QSize atLeast, qint64 pixelBudget, QImag
     if (data.isEmpty())
         return false;
     return decompress(data, atLeast, pixelBudget, picture, fullSize);
+}
+
+bool JpegWithinLimits(const QByteArray &data)
+{
+    jpeg_decompress_struct info;
+    ErrorManager err;
+    installErrorManager(*reinterpret_cast<jpeg_common_struct *>(&info), err);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    const bool within = headerWithinLimits(info);
+    jpeg_destroy_decompress(&info);
+    return within;
 }
 
 QSize JpegSize(const QByteArray &data)

@@ -94,6 +94,8 @@ WhiskyTree::WhiskyTree(QWidget *parent) : QTreeView(parent)
     });
 }
 
+WhiskyTree::~WhiskyTree() { emit destroying(); }
+
 void WhiskyTree::setCatalogueModel(CatalogueModel *model)
 {
     if (m_model)

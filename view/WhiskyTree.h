@@ -33,6 +33,7 @@ public:
     using RowMeasure = std::function<int(const CatalogueNodeData &node, int displayWidth, int level)>;
 
     explicit WhiskyTree(QWidget *parent = nullptr);
+    ~WhiskyTree() override;
 
     void setCatalogueModel(CatalogueModel *model);
     CatalogueModel *catalogueModel() const { return m_model; }
@@ -44,6 +45,11 @@ public:
     // Measures every row now; true when none was left (for callers that need the full extent).
     void settleAllHeights();
     bool allHeightsSettled() const;
+
+signals:
+    // First thing in the destructor, while this is still a WhiskyTree: the base destructors go on
+    // sending events, so whoever filters the tree's events lets go here.
+    void destroying();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
