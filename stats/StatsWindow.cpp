@@ -33,6 +33,18 @@ namespace {
 
 constexpr QRgb BarColor = 0xB5651D; // amber, the colour of the cards' accents
 
+// A tick step of 1, 2 or 5 times a power of ten that gives about five ticks.
+qint64 tickStep(qint64 largest)
+{
+    qint64 step = 1;
+    while (true) {
+        for (qint64 m : {1, 2, 5})
+            if (largest / (step * m) <= 5)
+                return step * m;
+        step *= 10;
+    }
+}
+
 } // namespace
 
 TStatsWindow::TStatsWindow(db::Connection &connection, CatalogueModel &model, QWidget *parent)
@@ -193,17 +205,19 @@ void TStatsWindow::showChart()
     series->setLabelsVisible(true);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
+    set->setLabelColor(Qt::black);
     chart->addSeries(series);
 
     auto *categories = new QBarCategoryAxis;
     categories->append(labels.isEmpty() ? QStringList{QString()} : labels);
     auto *counts = new QValueAxis;
     // Room beyond the longest bar for its label; whole numbers only.
-    counts->setRange(0, std::max<qint64>(1, largest + largest / 8 + 1));
+    const qint64 step = tickStep(largest);
+    counts->setRange(0, double((largest + largest / 8) / step + 1) * double(step));
     counts->setLabelFormat(QStringLiteral("%d"));
     counts->setTickType(QValueAxis::TicksDynamic);
     counts->setTickAnchor(0);
-    counts->setTickInterval(std::max<qint64>(1, (largest + 4) / 5));
+    counts->setTickInterval(double(step));
     counts->setTitleText(QStringLiteral("Records"));
     if (horizontal) {
         chart->addAxis(categories, Qt::AlignLeft);
