@@ -18,6 +18,7 @@ install_packages() {
 }
 
 build_all() {
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${DRAMMERY_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${DRAMMERY_BUILD_TYPE:-RelWithDebInfo}" \
+    -DDRAMMERY_WERROR="${DRAMMERY_WERROR:-OFF}" >/dev/null
   cmake --build "$BUILD" -j "$(nproc)"
 }
