@@ -15,7 +15,9 @@ namespace {
 
 QLabel *linkLabel(const QString &text, const QString &target, QWidget *parent)
 {
-    auto *l = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), text.toHtmlEscaped()), parent);
+    auto *l = new QLabel(
+        QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), text.toHtmlEscaped()),
+        parent);
     l->setTextFormat(Qt::RichText);
     l->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     QObject::connect(l, &QLabel::linkActivated, l,
@@ -45,9 +47,9 @@ TAbout::TAbout(QWidget *parent) : QDialog(parent)
     contact->addWidget(new QLabel(QStringLiteral("Homepage:"), this), 1, 0);
     contact->addWidget(linkLabel(appinfo::HomePage, appinfo::HomePage, this), 1, 1);
     contact->addWidget(new QLabel(QStringLiteral("Email:"), this), 2, 0);
-    contact->addWidget(linkLabel(appinfo::SupportEmail,
-                                 QStringLiteral("mailto:") + appinfo::SupportEmail, this),
-                       2, 1);
+    contact->addWidget(
+        linkLabel(appinfo::SupportEmail, QStringLiteral("mailto:") + appinfo::SupportEmail, this),
+        2, 1);
     contact->setColumnStretch(1, 1);
 
     auto *line = new QFrame(this);

@@ -20,8 +20,8 @@ QString EnvironmentValue(const QString &name);
 QString StripTwoFolderLevels(const QString &path);
 
 // Decides the folders for the given mode. `doPortable` and `doPortableApps` may be changed (U3 mode
-// turns portable on and the portable-applications layout off). Throws std::runtime_error with one of
-// the three folder messages when a system folder cannot be had. Installed mode creates the settings
-// and temporary folders; no other mode creates anything.
+// turns portable on and the portable-applications layout off). Throws std::runtime_error with one
+// of the three folder messages when a system folder cannot be had. Installed mode creates the
+// settings and temporary folders; no other mode creates anything.
 DataFolders DetermineDataFolders(const QString &programFolder, bool &doPortable,
                                  bool &doPortableApps);

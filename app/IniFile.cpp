@@ -33,8 +33,9 @@ void IniFile::load(const QString &path)
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Settings file %1 could not be read: %2").arg(path, file.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Settings file %1 could not be read: %2")
+                                     .arg(path, file.errorString())
+                                     .toStdString());
     const QByteArray bytes = file.readAll();
     m_crlf = bytes.contains("\r\n") || bytes.contains(QByteArray("\r\0\n\0", 4)) ||
              bytes.contains(QByteArray("\0\r\0\n", 4));

@@ -10,7 +10,8 @@
 // not know survive in their place (comment lines and blank lines do not).
 class IniFile {
 public:
-    // An absent file reads as empty. Throws std::runtime_error when the file exists but cannot be read.
+    // An absent file reads as empty. Throws std::runtime_error when the file exists but cannot be
+    // read.
     void load(const QString &path);
     // Throws std::runtime_error when the file cannot be written. With ownerOnly the file is
     // readable and writable by its owner alone (mode 0600) from the moment it is written.

@@ -46,7 +46,8 @@ std::vector<const CatalogueNodeData *> MainRecordHost::selectedNodes()
     return nodes;
 }
 
-void MainRecordHost::changeRecord(qint32 wid, const std::function<void(CatalogueNodeData &)> &change)
+void MainRecordHost::changeRecord(qint32 wid,
+                                  const std::function<void(CatalogueNodeData &)> &change)
 {
     const QModelIndex index = m_window.model()->indexOfRecord(wid);
     if (index.isValid())

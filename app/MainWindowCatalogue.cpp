@@ -177,8 +177,7 @@ void TWhiskyMain::SaveSettingsFromWindow()
     s.csvQualifier = csv.csvQualifier;
     s.xmlFields = xmlFields;
     s.backupKeep = m_backupKeep;
-    SaveSettings(SettingsFilePath(m_folders), m_folders, s,
-                 m_session.CatalogueDb.databaseName());
+    SaveSettings(SettingsFilePath(m_folders), m_folders, s, m_session.CatalogueDb.databaseName());
 }
 
 void TWhiskyMain::closeEvent(QCloseEvent *event)
@@ -202,7 +201,8 @@ void TWhiskyMain::Closing(bool interactive)
     if (wasOpen)
         StartAutomaticBackup(m_session.CatalogueDb.databaseName());
     if (interactive)
-        m_backups->waitShowingProgress(this, QStringLiteral("Writing the backup of the catalogue…"));
+        m_backups->waitShowingProgress(this,
+                                       QStringLiteral("Writing the backup of the catalogue…"));
     else
         m_backups->waitQuietly();
 }

@@ -50,7 +50,8 @@ void TWhiskyMain::ConnectCommands()
             m_pictures->invalidate(img);
     });
     connect(DeleteAct, &QAction::triggered, this, [this] { edit::DeleteActExecute(*m_host); });
-    connect(TasteDateAct, &QAction::triggered, this, [this] { edit::TasteDateActExecute(*m_host); });
+    connect(TasteDateAct, &QAction::triggered, this,
+            [this] { edit::TasteDateActExecute(*m_host); });
     connect(WishAct, &QAction::triggered, this, [this] { edit::WishActExecute(*m_host); });
     connect(WhiskyTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { edit::UpdateWishCheck(*m_host); });
@@ -68,9 +69,8 @@ void TWhiskyMain::ConnectCommands()
         options::OptsActExecute(this, m_session, WebNames, WebURLs, [this] { BuildWebMenu(); });
     });
 
-    connect(CSVExportAct, &QAction::triggered, this, [this] {
-        exchange::ExporttoCSVfile1Click(this, m_session, currentChoices(), csv);
-    });
+    connect(CSVExportAct, &QAction::triggered, this,
+            [this] { exchange::ExporttoCSVfile1Click(this, m_session, currentChoices(), csv); });
     connect(CSVImportAct, &QAction::triggered, this, [this] {
         if (const auto added = exchange::CSVImportActExecute(this, m_session, csv))
             ShowImportedCatalogue(*added);

@@ -94,15 +94,15 @@ void TWhiskyMain::CreateLayout()
     connect(m_model, &CatalogueModel::loadFailed, this,
             [](const QString &message) { DrammeryApplication::ShowError(message); });
 
-    m_controls = new FilterControls({FindEdit, FieldBtn, SortFieldBtn, GroupFieldBtn, FilterPopup,
-                                     SortPopup, GroupPopup, OwnedGroup, TastedGroup,
-                                     BookmarkedGroup},
-                                    m_choices,
-                                    [this] {
-                                        RefreshCatalogue();
-                                        UpdateStatusLine();
-                                    },
-                                    this);
+    m_controls = new FilterControls(
+        {FindEdit, FieldBtn, SortFieldBtn, GroupFieldBtn, FilterPopup, SortPopup, GroupPopup,
+         OwnedGroup, TastedGroup, BookmarkedGroup},
+        m_choices,
+        [this] {
+            RefreshCatalogue();
+            UpdateStatusLine();
+        },
+        this);
     // Typing means a new search is coming: the rows of the last one stop at once.
     connect(m_controls, &FilterControls::searchTyped, m_model, &CatalogueModel::cancelLoading);
 
@@ -210,8 +210,8 @@ void TWhiskyMain::CreationSequence(const QStringList &arguments)
         doPortable = options.doPortable;
         doPortableApps = options.doPortableApps;
         // Taken against the folder the program was started in, before the settings move it.
-        FileName = options.FileName.isEmpty() ? QString()
-                                              : QFileInfo(options.FileName).absoluteFilePath();
+        FileName =
+            options.FileName.isEmpty() ? QString() : QFileInfo(options.FileName).absoluteFilePath();
         m_noDonate = options.noDonate;
         m_donateAction->setVisible(!m_noDonate);
 

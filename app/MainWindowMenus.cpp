@@ -88,7 +88,8 @@ void TWhiskyMain::CreateMenus()
                        QKeySequence(Qt::CTRL | Qt::Key_T), true);
 
     QMenu *bookmarks = menuBar()->addMenu(QStringLiteral("&Bookmarks"));
-    BookAct = command(bookmarks, QStringLiteral("Set/Remove Bookmark"), QKeySequence(Qt::Key_Insert));
+    BookAct =
+        command(bookmarks, QStringLiteral("Set/Remove Bookmark"), QKeySequence(Qt::Key_Insert));
     bookmarks->addSeparator();
     NextBookAct = command(bookmarks, QStringLiteral("Next bookmark"), QKeySequence(Qt::Key_F2));
     PrevBookAct = command(bookmarks, QStringLiteral("Previous bookmark"),

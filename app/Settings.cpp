@@ -43,7 +43,8 @@ QString SettingsFilePath(const DataFolders &folders)
 
 db::Credentials DefaultCredentials()
 {
-    db::Credentials c{QLatin1String(settings::DefaultUser), QLatin1String(settings::DefaultPassword)};
+    db::Credentials c{QLatin1String(settings::DefaultUser),
+                      QLatin1String(settings::DefaultPassword)};
     if (qEnvironmentVariableIsSet(settings::PasswordVariable))
         c.password = qEnvironmentVariable(settings::PasswordVariable);
     return c;
@@ -70,9 +71,9 @@ void LoadSettings(const QString &iniPath, const DataFolders &folders, StoredSett
 
     s.maximized = ini.readBool(sec(Maximized), key(Maximized), DefaultMaximized);
     if (!s.maximized) {
-        s.bounds = QRect(readInt(ini, Left, s.bounds.left()), readInt(ini, Top, s.bounds.top()),
-                         readInt(ini, Width, s.bounds.width()),
-                         readInt(ini, Height, s.bounds.height()));
+        s.bounds =
+            QRect(readInt(ini, Left, s.bounds.left()), readInt(ini, Top, s.bounds.top()),
+                  readInt(ini, Width, s.bounds.width()), readInt(ini, Height, s.bounds.height()));
     }
 
     s.SearchField = sanitizeSearchField(readInt(ini, SearchField, DefaultSearchField));
@@ -91,7 +92,8 @@ void LoadSettings(const QString &iniPath, const DataFolders &folders, StoredSett
         const QString value =
             ini.readString(sec(FileName), key(FileName), defaultCatalogue(folders));
         QDir::setCurrent(folders.ProgramFolder);
-        s.FileName = value.isEmpty() ? QString() : ExpandCataloguePath(value, folders.ProgramFolder);
+        s.FileName =
+            value.isEmpty() ? QString() : ExpandCataloguePath(value, folders.ProgramFolder);
         if (s.FileName.isEmpty() || !QFileInfo(s.FileName).isFile())
             s.FileName = defaultCatalogue(folders);
     }

@@ -61,8 +61,7 @@ QString DecodeText(const QByteArray &bytes, TextEncoding &encoding)
 QByteArray EncodeText(const QString &text, TextEncoding encoding, bool crlf)
 {
     switch (encoding) {
-    case TextEncoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TextEncoding::Utf8Bom: return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     case TextEncoding::Utf16LE:
     case TextEncoding::Utf16BE: {
         const bool le = encoding == TextEncoding::Utf16LE;
@@ -77,8 +76,7 @@ QByteArray EncodeText(const QString &text, TextEncoding encoding, bool crlf)
             out.prepend(Windows1252Mark + (crlf ? "\r\n" : "\n"));
         return out;
     }
-    case TextEncoding::Utf8:
-        break;
+    case TextEncoding::Utf8: break;
     }
     return text.toUtf8();
 }

@@ -25,7 +25,6 @@ constexpr int Records = 10000;
 const char *const Columns =
     R"("name", "age", "strength", "volume", "price", "rating", "dateadded", "datetasted", "distilled", "bottled", "nose", "taste", "finish", "comment", "url", "location", "distillery", "cat", "type", "group")";
 
-
 struct Times {
     double wall = 0;
     double cpu = 0;
@@ -40,20 +39,28 @@ struct SourceRows {
 SourceRows ReadSource(db::CatalogueSession &s)
 {
     SourceRows out;
-    const char *tables[][2] = {{"LOCATIONS", "lid"}, {"DISTILLERIES", "did"}, {"CATEGORIES", "cid"},
-                               {"TYPES", "tid"}, {"GROUPS", "gid"}};
+    const char *tables[][2] = {{"LOCATIONS", "lid"},
+                               {"DISTILLERIES", "did"},
+                               {"CATEGORIES", "cid"},
+                               {"TYPES", "tid"},
+                               {"GROUPS", "gid"}};
     for (const auto &t : tables) {
-        s.MainQuery.setSql(QStringLiteral(R"(SELECT "%1", "value" FROM %2)").arg(QLatin1String(t[1]), QLatin1String(t[0])));
+        s.MainQuery.setSql(QStringLiteral(R"(SELECT "%1", "value" FROM %2)")
+                               .arg(QLatin1String(t[1]), QLatin1String(t[0])));
         for (s.MainQuery.open(); !s.MainQuery.eof(); s.MainQuery.next())
-            out.lookupRows.push_back({QLatin1String(t[0]), {s.MainQuery.value(0), s.MainQuery.value(1)}});
+            out.lookupRows.push_back(
+                {QLatin1String(t[0]), {s.MainQuery.value(0), s.MainQuery.value(1)}});
         s.MainQuery.close();
     }
-    s.MainQuery.setSql(QStringLiteral("SELECT %1 FROM whisky ORDER BY \"wid\"").arg(QLatin1String(Columns)));
+    s.MainQuery.setSql(
+        QStringLiteral("SELECT %1 FROM whisky ORDER BY \"wid\"").arg(QLatin1String(Columns)));
     for (s.MainQuery.open(); !s.MainQuery.eof(); s.MainQuery.next()) {
         QVariantList row;
         for (int c = 0; c < s.MainQuery.columnCount(); ++c) {
             const QVariant v = s.MainQuery.value(c);
-            row << (v.typeId() == QMetaType::QByteArray ? QVariant(QString::fromUtf8(v.toByteArray())) : v);
+            row << (v.typeId() == QMetaType::QByteArray
+                        ? QVariant(QString::fromUtf8(v.toByteArray()))
+                        : v);
         }
         out.rows.push_back(row);
     }
@@ -68,11 +75,15 @@ Times RawLoop(const QString &path, const SourceRows &source)
     auto s = bench::openCatalogue(path);
     db::Query lookup(s->MainTransaction);
     for (const auto &[table, values] : source.lookupRows) {
-        const QString key = table == QLatin1String("LOCATIONS") ? QStringLiteral("lid")
-                          : table == QLatin1String("DISTILLERIES") ? QStringLiteral("did")
-                          : table == QLatin1String("CATEGORIES") ? QStringLiteral("cid")
-                          : table == QLatin1String("TYPES") ? QStringLiteral("tid") : QStringLiteral("gid");
-        lookup.setSql(QStringLiteral(R"(UPDATE OR INSERT INTO %1 ("%2", "value") VALUES(?, ?) MATCHING ("%2"))").arg(table, key));
+        const QString key = table == QLatin1String("LOCATIONS")      ? QStringLiteral("lid")
+                            : table == QLatin1String("DISTILLERIES") ? QStringLiteral("did")
+                            : table == QLatin1String("CATEGORIES")   ? QStringLiteral("cid")
+                            : table == QLatin1String("TYPES")        ? QStringLiteral("tid")
+                                                                     : QStringLiteral("gid");
+        lookup.setSql(
+            QStringLiteral(
+                R"(UPDATE OR INSERT INTO %1 ("%2", "value") VALUES(?, ?) MATCHING ("%2"))")
+                .arg(table, key));
         lookup.setParam(0, values[0]);
         lookup.setParam(1, values[1]);
         lookup.execute();
@@ -129,8 +140,10 @@ int main(int argc, char **argv)
         t.start();
         const qint64 n = exchange::ExportCsv(*s, ViewChoices(), all, file);
         const double seconds = bench::seconds(t);
-        bench::report(QStringLiteral("CSV export, all 24 fields, %1 records").arg(n), double(n) / seconds, "records/s");
-        bench::report(QStringLiteral("CSV file size"), double(QFileInfo(file).size()) / (1024.0 * 1024.0), "MB");
+        bench::report(QStringLiteral("CSV export, all 24 fields, %1 records").arg(n),
+                      double(n) / seconds, "records/s");
+        bench::report(QStringLiteral("CSV file size"),
+                      double(QFileInfo(file).size()) / (1024.0 * 1024.0), "MB");
         rows = ReadSource(*s);
     }
     const QString importFile = QDir(folder).filePath(QStringLiteral("importable.csv"));
@@ -152,7 +165,9 @@ int main(int argc, char **argv)
     const Times rawTimes = RawLoop(raw, rows);
     bench::report(QStringLiteral("raw prepared INSERT loop, same %1 rows").arg(rows.rows.size()),
                   double(rows.rows.size()) / rawTimes.wall, "records/s");
-    bench::report(QStringLiteral("CSV import / raw prepared loop, wall time"), import.wall / rawTimes.wall, "x");
-    bench::report(QStringLiteral("CSV import / raw prepared loop, CPU time"), import.cpu / rawTimes.cpu, "x");
+    bench::report(QStringLiteral("CSV import / raw prepared loop, wall time"),
+                  import.wall / rawTimes.wall, "x");
+    bench::report(QStringLiteral("CSV import / raw prepared loop, CPU time"),
+                  import.cpu / rawTimes.cpu, "x");
     return 0;
 }

@@ -54,7 +54,8 @@ struct Stat {
 // Times every row it paints; a row whose picture had to be read from the catalogue is cold.
 class TimedDelegate final : public RowDelegate {
 public:
-    TimedDelegate(const LayoutMetrics &m, PictureCache &cache) : RowDelegate(m, &cache), m_cache(cache)
+    TimedDelegate(const LayoutMetrics &m, PictureCache &cache)
+        : RowDelegate(m, &cache), m_cache(cache)
     {
         m_clock.start();
         QObject::connect(&cache, &PictureCache::pictureReady, &cache, [this](qint32 id) {
@@ -68,7 +69,8 @@ public:
         });
     }
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
     {
         const int reads = m_cache.readCount();
         QElapsedTimer t;
@@ -81,7 +83,8 @@ public:
             coldRowMax = std::max(coldRowMax, ms);
             coldRowSum += ms;
             coldRowCpu.add(bench::threadCpuMs() - cpu);
-            const auto *node = index.data(CatalogueModel::NodeDataRole).value<const CatalogueNodeData *>();
+            const auto *node =
+                index.data(CatalogueModel::NodeDataRole).value<const CatalogueNodeData *>();
             if (node)
                 requested.emplace(node->img, msSince(m_clock));
         }
@@ -183,7 +186,8 @@ void scroll(TimedTree &tree, int from, int to)
 int visibleRows(WhiskyTree &tree)
 {
     int n = 0;
-    for (QModelIndex i = tree.indexAt(QPoint(1, 1)); i.isValid() && tree.visualRect(i).top() < tree.viewport()->height();
+    for (QModelIndex i = tree.indexAt(QPoint(1, 1));
+         i.isValid() && tree.visualRect(i).top() < tree.viewport()->height();
          i = tree.indexBelow(i))
         ++n;
     return n;
@@ -194,18 +198,22 @@ void reportScroll(const QString &pass, TimedTree &tree, TimedDelegate &delegate)
     const auto &f = tree.frames;
     bench::report(pass + QStringLiteral(": frames painted"), f.count, "frames");
     bench::report(pass + QStringLiteral(": warm frames"), f.warm, "frames");
-    bench::report(pass + QStringLiteral(": warm frame, mean"), f.warm ? f.warmSum / f.warm : 0, "ms");
+    bench::report(pass + QStringLiteral(": warm frame, mean"), f.warm ? f.warmSum / f.warm : 0,
+                  "ms");
     bench::report(pass + QStringLiteral(": warm frame, worst"), f.warmMax, "ms");
     bench::report(pass + QStringLiteral(": warm frame CPU, mean"), f.warmCpu.mean(), "ms");
     bench::report(pass + QStringLiteral(": warm frame CPU, worst"), f.warmCpu.max, "ms");
     bench::report(pass + QStringLiteral(": frame with a cold row, worst"), f.coldMax, "ms");
     bench::report(pass + QStringLiteral(": cold rows (picture read)"), delegate.coldRows, "rows");
-    bench::report(pass + QStringLiteral(": cold row, mean"), delegate.coldRows ? delegate.coldRowSum / delegate.coldRows : 0, "ms");
+    bench::report(pass + QStringLiteral(": cold row, mean"),
+                  delegate.coldRows ? delegate.coldRowSum / delegate.coldRows : 0, "ms");
     bench::report(pass + QStringLiteral(": cold row, worst"), delegate.coldRowMax, "ms");
     bench::report(pass + QStringLiteral(": cold row CPU, mean"), delegate.coldRowCpu.mean(), "ms");
     bench::report(pass + QStringLiteral(": cold row CPU, worst"), delegate.coldRowCpu.max, "ms");
-    bench::report(pass + QStringLiteral(": read to thumbnail shown, mean"), delegate.latencies ? delegate.latencySum / delegate.latencies : 0, "ms");
-    bench::report(pass + QStringLiteral(": read to thumbnail shown, worst"), delegate.latencyMax, "ms");
+    bench::report(pass + QStringLiteral(": read to thumbnail shown, mean"),
+                  delegate.latencies ? delegate.latencySum / delegate.latencies : 0, "ms");
+    bench::report(pass + QStringLiteral(": read to thumbnail shown, worst"), delegate.latencyMax,
+                  "ms");
 }
 
 } // namespace
@@ -235,15 +243,19 @@ int main(int argc, char *argv[])
     if (folder.isEmpty())
         folder = temp.path();
     // A catalogue made once per folder and spec is reused by later runs.
-    const QString path = QDir(folder).filePath(QStringLiteral("paint_%1_%2.wdb").arg(spec.records).arg(spec.pictureShare));
+    const QString path = QDir(folder).filePath(
+        QStringLiteral("paint_%1_%2.wdb").arg(spec.records).arg(spec.pictureShare));
     if (!QFileInfo::exists(path)) {
         QElapsedTimer t;
         t.start();
         bench::makeCatalogue(path, spec);
-        bench::report(QStringLiteral("make catalogue (%1 records, %2 with 4000x3000 JPEG)").arg(spec.records).arg(spec.pictureShare),
+        bench::report(QStringLiteral("make catalogue (%1 records, %2 with 4000x3000 JPEG)")
+                          .arg(spec.records)
+                          .arg(spec.pictureShare),
                       double(t.elapsed()) / 1000, "s");
     }
-    bench::report(QStringLiteral("catalogue file"), double(QFileInfo(path).size()) / (1024 * 1024), "MB");
+    bench::report(QStringLiteral("catalogue file"), double(QFileInfo(path).size()) / (1024 * 1024),
+                  "MB");
 
     db::CatalogueSession session;
     db::OpenCatalogueFile(session, path, bench::SchemaVersion, bench::Credentials);
@@ -270,9 +282,12 @@ int main(int argc, char *argv[])
         }
         bench::report(QStringLiteral("read one picture (about 2.5 MB), mean"), read.mean(), "ms");
         bench::report(QStringLiteral("read one picture, CPU mean"), readCpu.mean(), "ms");
-        bench::report(QStringLiteral("decode a 12 MP JPEG to a thumbnail, mean"), decode.mean(), "ms");
-        bench::report(QStringLiteral("decode a 12 MP JPEG to a thumbnail, CPU mean"), decodeCpu.mean(), "ms");
-        bench::report(QStringLiteral("decode a 12 MP JPEG to a thumbnail, CPU worst"), decodeCpu.max, "ms");
+        bench::report(QStringLiteral("decode a 12 MP JPEG to a thumbnail, mean"), decode.mean(),
+                      "ms");
+        bench::report(QStringLiteral("decode a 12 MP JPEG to a thumbnail, CPU mean"),
+                      decodeCpu.mean(), "ms");
+        bench::report(QStringLiteral("decode a 12 MP JPEG to a thumbnail, CPU worst"),
+                      decodeCpu.max, "ms");
     }
 
     const LayoutMetrics metrics = InitLayoutMetrics();
@@ -299,7 +314,8 @@ int main(int argc, char *argv[])
     const double cold = msSince(t);
     settle(cache);
     const double shown = msSince(t);
-    bench::report(QStringLiteral("one screen cold, per row (user-interface thread)"), cold / rows, "ms");
+    bench::report(QStringLiteral("one screen cold, per row (user-interface thread)"), cold / rows,
+                  "ms");
     bench::report(QStringLiteral("one screen cold, until every thumbnail shows"), shown, "ms");
     bench::report(QStringLiteral("one screen warm, per row"),
                   bench::medianMs(21, [&tree] { tree.viewport()->repaint(); }) / rows, "ms");
@@ -307,13 +323,15 @@ int main(int argc, char *argv[])
         const double cpu = bench::threadCpuMs();
         for (int i = 0; i < 21; ++i)
             tree.viewport()->repaint();
-        bench::report(QStringLiteral("one screen warm, CPU per row"), (bench::threadCpuMs() - cpu) / 21 / rows, "ms");
+        bench::report(QStringLiteral("one screen warm, CPU per row"),
+                      (bench::threadCpuMs() - cpu) / 21 / rows, "ms");
     }
     cache.setBackgroundDecoding(false);
     cache.clear();
     t.restart();
     tree.viewport()->repaint();
-    bench::report(QStringLiteral("one screen cold, decoding in the paint, per row"), msSince(t) / rows, "ms");
+    bench::report(QStringLiteral("one screen cold, decoding in the paint, per row"),
+                  msSince(t) / rows, "ms");
     cache.setBackgroundDecoding(true);
 
     // Down through every row with a cold cache, then back up.
@@ -330,8 +348,10 @@ int main(int argc, char *argv[])
     settle(cache);
     reportScroll(QStringLiteral("scroll back up"), tree, delegate);
     bench::report(QStringLiteral("pictures decoded in all"), cache.decodeCount(), "pictures");
-    bench::report(QStringLiteral("thumbnail cache peak"), double(cache.peakBytes()) / (1024 * 1024), "MB");
-    bench::report(QStringLiteral("thumbnail cache budget"), double(cache.byteBudget()) / (1024 * 1024), "MB");
+    bench::report(QStringLiteral("thumbnail cache peak"), double(cache.peakBytes()) / (1024 * 1024),
+                  "MB");
+    bench::report(QStringLiteral("thumbnail cache budget"),
+                  double(cache.byteBudget()) / (1024 * 1024), "MB");
     bench::report(QStringLiteral("process peak RSS"), double(bench::peakRssKb()) / 1024, "MB");
 
     if (!screenshot.isEmpty()) {
@@ -342,9 +362,11 @@ int main(int argc, char *argv[])
         QElapsedTimer wait;
         wait.start();
         runUntil(wait, 300);
-        QScreen *screen = tree.windowHandle() ? tree.windowHandle()->screen() : QGuiApplication::primaryScreen();
+        QScreen *screen =
+            tree.windowHandle() ? tree.windowHandle()->screen() : QGuiApplication::primaryScreen();
         const QPixmap shot = screen->grabWindow(0).copy(tree.frameGeometry());
-        std::printf("screenshot %s: %s\n", qPrintable(screenshot), shot.save(screenshot) ? "saved" : "failed");
+        std::printf("screenshot %s: %s\n", qPrintable(screenshot),
+                    shot.save(screenshot) ? "saved" : "failed");
     }
     return 0;
 }

@@ -189,34 +189,41 @@ void measureSize(const QString &folder, int records, int runs)
     bareFetch(s, plainSql); // warm the engine's cache
     view.refresh(plain);
     std::printf("ungrouped %d: %d rows shown\n", records, view.model.rowCount());
-    compare(QStringLiteral("ungrouped %1 first screen").arg(n), runs, [&] { bareFetch(s, plainSql); },
-            [&] { view.refresh(plain); });
-    compare(QStringLiteral("ungrouped %1 complete").arg(n), runs, [&] { bareFetch(s, plainSql); },
-            [&] {
-                view.refresh(plain);
-                view.complete();
-            });
+    compare(
+        QStringLiteral("ungrouped %1 first screen").arg(n), runs, [&] { bareFetch(s, plainSql); },
+        [&] { view.refresh(plain); });
+    compare(
+        QStringLiteral("ungrouped %1 complete").arg(n), runs, [&] { bareFetch(s, plainSql); },
+        [&] {
+            view.refresh(plain);
+            view.complete();
+        });
     // Measuring every row happens while the application is idle; compare it with the row
     // measure alone to see what the tree adds.
     QElapsedTimer settle;
     double c0 = bench::processCpuMs();
     settle.start();
     view.tree.settleAllHeights();
-    bench::report(QStringLiteral("ungrouped %1 every row measured (idle time), wall").arg(n), double(settle.nsecsElapsed()) / 1e6, "ms");
-    bench::report(QStringLiteral("ungrouped %1 every row measured (idle time), cpu").arg(n), bench::processCpuMs() - c0, "ms");
+    bench::report(QStringLiteral("ungrouped %1 every row measured (idle time), wall").arg(n),
+                  double(settle.nsecsElapsed()) / 1e6, "ms");
+    bench::report(QStringLiteral("ungrouped %1 every row measured (idle time), cpu").arg(n),
+                  bench::processCpuMs() - c0, "ms");
     const auto measure = view.delegate.rowMeasure();
     const int width = view.tree.viewport()->width();
     c0 = bench::processCpuMs();
     int sum = 0;
     for (int r = 0; r < view.model.rowCount(); ++r)
         sum += measure(view.model.nodeData(view.model.index(r, 0)), width, 0);
-    bench::report(QStringLiteral("ungrouped %1 row measure alone, every row, cpu").arg(n), bench::processCpuMs() - c0, "ms");
+    bench::report(QStringLiteral("ungrouped %1 row measure alone, every row, cpu").arg(n),
+                  bench::processCpuMs() - c0, "ms");
     std::printf("mean row height %d\n", sum / qMax(1, view.model.rowCount()));
     // The tree's own share: every row measured again with a measure that costs nothing.
-    view.tree.setRowMeasure([](const CatalogueNodeData &node, int, int) { return 220 + node.wid % 7; });
+    view.tree.setRowMeasure(
+        [](const CatalogueNodeData &node, int, int) { return 220 + node.wid % 7; });
     c0 = bench::processCpuMs();
     view.tree.settleAllHeights();
-    bench::report(QStringLiteral("ungrouped %1 every row measured with a free measure, cpu").arg(n), bench::processCpuMs() - c0, "ms");
+    bench::report(QStringLiteral("ungrouped %1 every row measured with a free measure, cpu").arg(n),
+                  bench::processCpuMs() - c0, "ms");
     view.tree.setRowMeasure(view.delegate.rowMeasure());
     view.tree.settleAllHeights();
 
@@ -231,10 +238,15 @@ void measureSize(const QString &folder, int records, int runs)
         const double screenMs = double(t.nsecsElapsed()) / 1e6;
         const double screenCpu = bench::processCpuMs() - c0;
         view.tree.settleAllHeights();
-        bench::report(QStringLiteral("ungrouped %1 width change, screen repainted, wall").arg(n), screenMs, "ms");
-        bench::report(QStringLiteral("ungrouped %1 width change, screen repainted, cpu").arg(n), screenCpu, "ms");
-        bench::report(QStringLiteral("ungrouped %1 width change, every height settled, wall").arg(n), double(t.nsecsElapsed()) / 1e6, "ms");
-        bench::report(QStringLiteral("ungrouped %1 width change, every height settled, cpu").arg(n), bench::processCpuMs() - c0, "ms");
+        bench::report(QStringLiteral("ungrouped %1 width change, screen repainted, wall").arg(n),
+                      screenMs, "ms");
+        bench::report(QStringLiteral("ungrouped %1 width change, screen repainted, cpu").arg(n),
+                      screenCpu, "ms");
+        bench::report(
+            QStringLiteral("ungrouped %1 width change, every height settled, wall").arg(n),
+            double(t.nsecsElapsed()) / 1e6, "ms");
+        bench::report(QStringLiteral("ungrouped %1 width change, every height settled, cpu").arg(n),
+                      bench::processCpuMs() - c0, "ms");
         view.tree.resize(1200, 900);
         view.tree.settleAllHeights();
     }
@@ -250,7 +262,10 @@ void measureSize(const QString &folder, int records, int runs)
             QElapsedTimer t;
             const double e0 = bench::processCpuMs();
             t.start();
-            s.MainQuery.setSql(QStringLiteral(R"(UPDATE whisky SET "price" = "price" + %1 WHERE "wid" = %2)").arg(r % 2 ? -1 : 1).arg(wid));
+            s.MainQuery.setSql(
+                QStringLiteral(R"(UPDATE whisky SET "price" = "price" + %1 WHERE "wid" = %2)")
+                    .arg(r % 2 ? -1 : 1)
+                    .arg(wid));
             s.MainQuery.execute();
             s.MainTransaction.commit();
             view.model.setSelWID(wid);
@@ -261,8 +276,12 @@ void measureSize(const QString &folder, int records, int runs)
             wall.push_back(double(t.nsecsElapsed()) / 1e6);
             cpu.push_back(bench::processCpuMs() - e0);
         }
-        bench::report(QStringLiteral("ungrouped %1 edit of one record to the repainted row, wall").arg(n), median(wall), "ms");
-        bench::report(QStringLiteral("ungrouped %1 edit of one record to the repainted row, cpu").arg(n), median(cpu), "ms");
+        bench::report(
+            QStringLiteral("ungrouped %1 edit of one record to the repainted row, wall").arg(n),
+            median(wall), "ms");
+        bench::report(
+            QStringLiteral("ungrouped %1 edit of one record to the repainted row, cpu").arg(n),
+            median(cpu), "ms");
     }
 
     ViewChoices grouped;
@@ -282,24 +301,28 @@ void measureSize(const QString &folder, int records, int runs)
     groupedRefresh();
     std::printf("grouped %d: %d groups, largest holds %d\n", records, view.model.rowCount(),
                 bareFetch(s, largestSql));
-    compare(QStringLiteral("grouped %1 + largest group expanded, first screen").arg(n), runs, groupedFetch, groupedRefresh);
-    compare(QStringLiteral("grouped %1 + largest group expanded, complete").arg(n), runs, groupedFetch, [&] {
-        groupedRefresh();
-        view.complete();
-    });
+    compare(QStringLiteral("grouped %1 + largest group expanded, first screen").arg(n), runs,
+            groupedFetch, groupedRefresh);
+    compare(QStringLiteral("grouped %1 + largest group expanded, complete").arg(n), runs,
+            groupedFetch, [&] {
+                groupedRefresh();
+                view.complete();
+            });
 
     ViewChoices search;
     search.findText = QStringLiteral("Glen");
     const QString searchSql = BuildCatalogueQuery(search, -1, false, -1);
     std::printf("search %d: 'Glen' finds %d\n", records, bareFetch(s, searchSql));
     view.refresh(search);
-    compare(QStringLiteral("search %1 first screen").arg(n), runs, [&] { bareFetch(s, searchSql); },
-            [&] { view.refresh(search); });
-    compare(QStringLiteral("search %1 complete").arg(n), runs, [&] { bareFetch(s, searchSql); },
-            [&] {
-                view.refresh(search);
-                view.complete();
-            });
+    compare(
+        QStringLiteral("search %1 first screen").arg(n), runs, [&] { bareFetch(s, searchSql); },
+        [&] { view.refresh(search); });
+    compare(
+        QStringLiteral("search %1 complete").arg(n), runs, [&] { bareFetch(s, searchSql); },
+        [&] {
+            view.refresh(search);
+            view.complete();
+        });
 }
 
 // Child process: fill the model from one catalogue and print the resident sizes.
@@ -313,7 +336,8 @@ int memoryProbe(const QString &path)
     view.refresh(ViewChoices{});
     view.complete();
     view.tree.settleAllHeights(); // every note has been read once for measuring
-    std::printf("%ld %ld %ld %d\n", bench::peakRssKb(), before, bench::currentRssKb(), view.model.rowCount());
+    std::printf("%ld %ld %ld %d\n", bench::peakRssKb(), before, bench::currentRssKb(),
+                view.model.rowCount());
     return 0;
 }
 
@@ -340,15 +364,20 @@ void measureMemory(const QString &folder, int records)
     }
     const double perPeak = (full[0].toDouble() - base[0].toDouble()) * 1024 / records;
     const double perModel = (full[2].toDouble() - full[1].toDouble()) * 1024 / records;
-    bench::report(QStringLiteral("memory %1 peak resident minus empty catalogue, per record").arg(records), perPeak, "bytes");
-    bench::report(QStringLiteral("memory %1 resident growth of the refill, per record").arg(records), perModel, "bytes");
+    bench::report(
+        QStringLiteral("memory %1 peak resident minus empty catalogue, per record").arg(records),
+        perPeak, "bytes");
+    bench::report(
+        QStringLiteral("memory %1 resident growth of the refill, per record").arg(records),
+        perModel, "bytes");
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     int rc = 0;

@@ -1,6 +1,6 @@
-// xml_bench [FOLDER] [--no-pictures]: XML export and import of 10,000 records of which a fifth carry
-// a 3-megapixel JPEG picture, and the import without pictures against a raw prepared INSERT loop.
-// Catalogues already in FOLDER are reused; --no-pictures runs the second part only.
+// xml_bench [FOLDER] [--no-pictures]: XML export and import of 10,000 records of which a fifth
+// carry a 3-megapixel JPEG picture, and the import without pictures against a raw prepared INSERT
+// loop. Catalogues already in FOLDER are reused; --no-pictures runs the second part only.
 #include "BenchSupport.h"
 #include "Catalogue.h"
 #include "CatalogueMaker.h"
@@ -36,7 +36,8 @@ void MakeIfMissing(const QString &path, double pictureShare)
     bench::makeCatalogue(path, spec);
 }
 
-// Export then import into an empty catalogue with every field on Overwrite; returns the import time.
+// Export then import into an empty catalogue with every field on Overwrite; returns the import
+// time.
 double ExportAndImport(const QString &folder, const QString &label, const QString &source)
 {
     const QString stem = QFileInfo(source).completeBaseName();
@@ -49,8 +50,10 @@ double ExportAndImport(const QString &folder, const QString &label, const QStrin
         t.start();
         const int n = exchange::ExportXmlFile(*s, ViewChoices(), file);
         const double secs = bench::seconds(t);
-        bench::report(QStringLiteral("export %1: records per second").arg(label), n / secs, "records/s");
-        bench::report(QStringLiteral("export %1: megabytes written per second").arg(label), Megabytes(file) / secs, "MB/s");
+        bench::report(QStringLiteral("export %1: records per second").arg(label), n / secs,
+                      "records/s");
+        bench::report(QStringLiteral("export %1: megabytes written per second").arg(label),
+                      Megabytes(file) / secs, "MB/s");
         bench::report(QStringLiteral("export %1: file size").arg(label), Megabytes(file), "MB");
     }
     auto s = bench::openCatalogue(target);
@@ -61,29 +64,35 @@ double ExportAndImport(const QString &folder, const QString &label, const QStrin
     t.start();
     const exchange::XmlImportResult r = exchange::ImportXmlFile(*s, modes, file);
     const double secs = bench::seconds(t);
-    bench::report(QStringLiteral("import %1: records per second").arg(label), r.records / secs, "records/s");
-    bench::report(QStringLiteral("import %1: megabytes read per second").arg(label), Megabytes(file) / secs, "MB/s");
+    bench::report(QStringLiteral("import %1: records per second").arg(label), r.records / secs,
+                  "records/s");
+    bench::report(QStringLiteral("import %1: megabytes read per second").arg(label),
+                  Megabytes(file) / secs, "MB/s");
     bench::report(QStringLiteral("import %1: peak memory above the start").arg(label),
                   double(bench::peakRssKb() - rssBefore) / 1024.0, "MB");
     return secs;
 }
 
 struct Row {
-    QVariantList plain;                 // name .. wish, as the raw INSERT binds them
+    QVariantList plain; // name .. wish, as the raw INSERT binds them
     std::array<QString, 7> lookups;
 };
 
 std::vector<Row> ReadRows(db::CatalogueSession &s)
 {
     static const char *const Lookups[7] = {"LOCATIONS", "DISTILLERIES", "CATEGORIES", "TYPES",
-                                           "GROUPS", "BOTTLERS", "COLORS"};
+                                           "GROUPS",    "BOTTLERS",     "COLORS"};
     static const char *const Keys[7] = {"lid", "did", "cid", "tid", "gid", "bid", "clid"};
-    static const char *const Columns[7] = {"location", "distillery", "cat", "type", "group", "bottler", "color"};
-    QString sql = QStringLiteral(R"(SELECT w."name", w."age", w."strength", w."volume", w."price", w."rating", w."dateadded", w."datetasted", w."distilled", w."bottled", w."nose", w."taste", w."finish", w."comment", w."url", w."bookmark", w."wish")");
+    static const char *const Columns[7] = {"location", "distillery", "cat",  "type",
+                                           "group",    "bottler",    "color"};
+    QString sql = QStringLiteral(
+        R"(SELECT w."name", w."age", w."strength", w."volume", w."price", w."rating", w."dateadded", w."datetasted", w."distilled", w."bottled", w."nose", w."taste", w."finish", w."comment", w."url", w."bookmark", w."wish")");
     QString joins;
     for (int k = 0; k < 7; ++k) {
         sql += QStringLiteral(R"(, l%1."value")").arg(k);
-        joins += QStringLiteral(R"( LEFT JOIN %1 l%2 ON l%2."%3" = w."%4")").arg(QLatin1String(Lookups[k])).arg(k)
+        joins += QStringLiteral(R"( LEFT JOIN %1 l%2 ON l%2."%3" = w."%4")")
+                     .arg(QLatin1String(Lookups[k]))
+                     .arg(k)
                      .arg(QLatin1String(Keys[k]), QLatin1String(Columns[k]));
     }
     s.MainQuery.setSql(sql + QStringLiteral(" FROM whisky w") + joins);
@@ -106,19 +115,21 @@ std::vector<Row> ReadRows(db::CatalogueSession &s)
 double RawLoop(const QString &folder, const std::vector<Row> &rows)
 {
     static const char *const Lookups[7] = {"LOCATIONS", "DISTILLERIES", "CATEGORIES", "TYPES",
-                                           "GROUPS", "BOTTLERS", "COLORS"};
+                                           "GROUPS",    "BOTTLERS",     "COLORS"};
     static const char *const Keys[7] = {"lid", "did", "cid", "tid", "gid", "bid", "clid"};
     const QString path = QDir(folder).filePath(QStringLiteral("raw.wdb"));
     QFile::remove(path);
     auto s = bench::openCatalogue(path);
     db::Query insert(s->MainTransaction);
-    insert.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age", "strength", "volume", "price", "rating", "dateadded", "datetasted", "distilled", "bottled", "nose", "taste", "finish", "comment", "url", "bookmark", "wish", "location", "distillery", "cat", "type", "group", "bottler", "color") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"));
+    insert.setSql(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "age", "strength", "volume", "price", "rating", "dateadded", "datetasted", "distilled", "bottled", "nose", "taste", "finish", "comment", "url", "bookmark", "wish", "location", "distillery", "cat", "type", "group", "bottler", "color") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"));
     std::array<std::unique_ptr<db::Query>, 7> lookupInsert;
     std::array<QHash<QString, int>, 7> ids;
     for (int k = 0; k < 7; ++k) {
         lookupInsert[size_t(k)] = std::make_unique<db::Query>(s->MainTransaction);
-        lookupInsert[size_t(k)]->setSql(QStringLiteral(R"(INSERT INTO %1 ("%2", "value") VALUES (?, ?))")
-                                            .arg(QLatin1String(Lookups[k]), QLatin1String(Keys[k])));
+        lookupInsert[size_t(k)]->setSql(
+            QStringLiteral(R"(INSERT INTO %1 ("%2", "value") VALUES (?, ?))")
+                .arg(QLatin1String(Lookups[k]), QLatin1String(Keys[k])));
     }
     QElapsedTimer t;
     t.start();
@@ -168,10 +179,12 @@ int main(int argc, char *argv[])
     const QString withoutPictures = QDir(folder).filePath(QStringLiteral("xml-plain.wdb"));
     if (pictures) {
         MakeIfMissing(withPictures, 0.2);
-        ExportAndImport(folder, QStringLiteral("10,000 records, 20% with 3-megapixel pictures"), withPictures);
+        ExportAndImport(folder, QStringLiteral("10,000 records, 20% with 3-megapixel pictures"),
+                        withPictures);
     }
     MakeIfMissing(withoutPictures, 0.0);
-    const double import = ExportAndImport(folder, QStringLiteral("10,000 records without pictures"), withoutPictures);
+    const double import =
+        ExportAndImport(folder, QStringLiteral("10,000 records without pictures"), withoutPictures);
 
     std::vector<Row> rows;
     {
@@ -179,7 +192,8 @@ int main(int argc, char *argv[])
         rows = ReadRows(*s);
     }
     const double raw = RawLoop(folder, rows);
-    bench::report(QStringLiteral("raw prepared INSERT loop, same 10,000 records"), rows.size() / raw, "records/s");
+    bench::report(QStringLiteral("raw prepared INSERT loop, same 10,000 records"),
+                  rows.size() / raw, "records/s");
     bench::report(QStringLiteral("import without pictures / raw prepared loop"), import / raw, "x");
     db::engine::shutdown();
     return 0;

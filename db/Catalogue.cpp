@@ -133,7 +133,9 @@ void UpgradeCatalogueSchema(CatalogueSession &s, int version)
     if (stored < 1000001000) {
         ran = true;
         block(s, [&] {
-            run(s, QStringLiteral(R"(UPDATE WHISKY SET "volume" = 0.7 WHERE ("volume" = 0) OR ("volume" IS NULL))"));
+            run(s,
+                QStringLiteral(
+                    R"(UPDATE WHISKY SET "volume" = 0.7 WHERE ("volume" = 0) OR ("volume" IS NULL))"));
             if (columnExists(s, "WHISKY", "bfyb"))
                 run(s, QStringLiteral(R"(ALTER TABLE WHISKY DROP "bfyb";)"));
             run(s, QLatin1String(schema::BfybColumn));
@@ -148,9 +150,8 @@ void UpgradeCatalogueSchema(CatalogueSession &s, int version)
                     continue;
                 const bool year = QByteArray(col) == "distilled" || QByteArray(col) == "bottled";
                 run(s, QStringLiteral(R"(ALTER TABLE WHISKY ADD "%1" %2)")
-                           .arg(QLatin1String(col),
-                                year ? QStringLiteral("SMALLINT DEFAULT 0")
-                                     : QStringLiteral("Integer DEFAULT NULL")));
+                           .arg(QLatin1String(col), year ? QStringLiteral("SMALLINT DEFAULT 0")
+                                                         : QStringLiteral("Integer DEFAULT NULL")));
             }
         });
         block(s, [&] {
@@ -160,7 +161,8 @@ void UpgradeCatalogueSchema(CatalogueSession &s, int version)
         });
         block(s, [&] {
             for (LookupKind k : added)
-                if (!objectExists(s, "RDB$INDICES", "RDB$INDEX_NAME", QLatin1String(lookupInfo(k).index)))
+                if (!objectExists(s, "RDB$INDICES", "RDB$INDEX_NAME",
+                                  QLatin1String(lookupInfo(k).index)))
                     run(s, schema::createLookupIndex(k));
         });
         block(s, [&] {
@@ -172,7 +174,8 @@ void UpgradeCatalogueSchema(CatalogueSession &s, int version)
         block(s, [&] {
             for (LookupKind k : added)
                 if (!objectExists(s, "RDB$GENERATORS", "RDB$GENERATOR_NAME",
-                                  QStringLiteral("GEN_") + QString::fromLatin1(lookupInfo(k).keyColumn).toUpper()))
+                                  QStringLiteral("GEN_") +
+                                      QString::fromLatin1(lookupInfo(k).keyColumn).toUpper()))
                     run(s, schema::createGenerator(lookupInfo(k).keyColumn));
         });
         block(s, [&] {

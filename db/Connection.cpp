@@ -59,8 +59,9 @@ void Connection::open(bool create)
         const QByteArray path = QFile::encodeName(m_databaseName);
         const unsigned length = dpb->getBufferLength(status.get());
         const unsigned char *buffer = dpb->getBuffer(status.get());
-        m_attachment = create ? provider->createDatabase(status.get(), path.constData(), length, buffer)
-                              : provider->attachDatabase(status.get(), path.constData(), length, buffer);
+        m_attachment =
+            create ? provider->createDatabase(status.get(), path.constData(), length, buffer)
+                   : provider->attachDatabase(status.get(), path.constData(), length, buffer);
         ++m_generation;
     } catch (const FbException &e) {
         provider->release();

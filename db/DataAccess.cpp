@@ -8,10 +8,10 @@
 namespace db {
 
 const char *const RecordValueColumns[25] = {
-    "name",     "age",    "strength", "volume",     "price",    "rating", "dateadded",
-    "datetasted", "distilled", "bottled", "nose",   "taste",    "finish", "comment",
-    "url",      "location", "distillery", "cat",    "type",     "group",  "bottler",
-    "color",    "bookmark", "wish",   "img"};
+    "name",       "age",       "strength",   "volume", "price", "rating", "dateadded",
+    "datetasted", "distilled", "bottled",    "nose",   "taste", "finish", "comment",
+    "url",        "location",  "distillery", "cat",    "type",  "group",  "bottler",
+    "color",      "bookmark",  "wish",       "img"};
 
 qint32 NextId(CatalogueSession &s, const QString &keyColumn)
 {
@@ -26,8 +26,8 @@ LookupResult GetLookupId(CatalogueSession &s, const QString &value, const QStrin
                          const QString &keyColumn)
 {
     const QString q = QuoteValue(value);
-    s.MainQuery.setSql(QStringLiteral(R"(SELECT "%1" FROM %2 WHERE "value" = '%3')")
-                           .arg(keyColumn, table, q));
+    s.MainQuery.setSql(
+        QStringLiteral(R"(SELECT "%1" FROM %2 WHERE "value" = '%3')").arg(keyColumn, table, q));
     s.MainQuery.open();
     if (!s.MainQuery.eof()) {
         const qint32 id = qint32(s.MainQuery.asInteger(0));
@@ -39,7 +39,8 @@ LookupResult GetLookupId(CatalogueSession &s, const QString &value, const QStrin
     const QString columns = QStringLiteral(R"("%1", "%2")").arg(keyColumn, QStringLiteral("value"));
     const QString values = QLatin1Char('\'') + QString::number(id) + QLatin1String("', ") +
                            QLatin1Char('\'') + q + QLatin1Char('\'');
-    s.MainQuery.setSql(QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)").arg(table, columns, values));
+    s.MainQuery.setSql(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)").arg(table, columns, values));
     s.MainQuery.execute();
     return {id, false};
 }
@@ -61,7 +62,8 @@ void LoadLookupList(CatalogueSession &s, LookupList &list, const QString &table,
     const int valueColumn = s.MainQuery.columnIndex(QStringLiteral("value"));
     const int keyIndex = s.MainQuery.columnIndex(keyColumn);
     for (; !s.MainQuery.eof(); s.MainQuery.next())
-        list.push_back({s.MainQuery.asString(valueColumn), qint32(s.MainQuery.asInteger(keyIndex))});
+        list.push_back(
+            {s.MainQuery.asString(valueColumn), qint32(s.MainQuery.asInteger(keyIndex))});
     s.MainQuery.close();
 }
 
@@ -71,11 +73,13 @@ void LoadLookupList(CatalogueSession &s, LookupList &list, LookupKind kind)
     LoadLookupList(s, list, QLatin1String(k.table), QLatin1String(k.keyColumn));
 }
 
-void DeleteLookupValue(CatalogueSession &s, qint32 id, const QString &table, const QString &keyColumn)
+void DeleteLookupValue(CatalogueSession &s, qint32 id, const QString &table,
+                       const QString &keyColumn)
 {
     if (!s.CatalogueDb.isConnected())
         return;
-    s.MainQuery.setSql(QStringLiteral(R"(DELETE FROM %1 WHERE "%2" = %3)").arg(table, keyColumn, QString::number(id)));
+    s.MainQuery.setSql(QStringLiteral(R"(DELETE FROM %1 WHERE "%2" = %3)")
+                           .arg(table, keyColumn, QString::number(id)));
     s.MainQuery.execute();
 }
 
@@ -84,8 +88,8 @@ void RenameLookupValue(CatalogueSession &s, LookupKind kind, qint32 id, const QS
     if (!s.CatalogueDb.isConnected())
         return;
     s.MainQuery.setSql(QStringLiteral("EXECUTE PROCEDURE %1(%2, '%3');")
-                           .arg(QLatin1String(lookupInfo(kind).renameProcedure), QString::number(id),
-                                QuoteValue(newValue)));
+                           .arg(QLatin1String(lookupInfo(kind).renameProcedure),
+                                QString::number(id), QuoteValue(newValue)));
     s.MainQuery.execute();
 }
 
@@ -96,13 +100,14 @@ qint32 StorePicture(CatalogueSession &s, const QByteArray &data, bool transparen
     if (imageId > 0) {
         const QString assignments = QStringLiteral(R"("transparent" = %1, "imgdata" = %2)")
                                         .arg(BoolToSql(transparent), QStringLiteral(":IMGDATA"));
-        sql = QStringLiteral(R"(UPDATE images SET %1 WHERE "imgid" = %2)").arg(assignments, QString::number(imageId));
+        sql = QStringLiteral(R"(UPDATE images SET %1 WHERE "imgid" = %2)")
+                  .arg(assignments, QString::number(imageId));
     } else {
         result = NextId(s, QStringLiteral("imgid"));
         const QString columns = QStringLiteral(R"("imgid", "transparent", "imgdata")");
-        const QString values = QStringLiteral("%1, %2, %3")
-                                   .arg(QString::number(result), BoolToSql(transparent),
-                                        QStringLiteral(":IMGDATA"));
+        const QString values =
+            QStringLiteral("%1, %2, %3")
+                .arg(QString::number(result), BoolToSql(transparent), QStringLiteral(":IMGDATA"));
         sql = QStringLiteral("INSERT INTO images (%1) VALUES(%2)").arg(columns, values);
     }
     s.MainQuery.setSql(sql);
@@ -119,7 +124,8 @@ void DeletePicture(CatalogueSession &s, qint32 imageId)
 
 QByteArray LoadPicture(CatalogueSession &s, qint32 imageId)
 {
-    s.MainQuery.setSql(QStringLiteral(R"(SELECT "imgdata" FROM images WHERE "imgid" = %1)").arg(imageId));
+    s.MainQuery.setSql(
+        QStringLiteral(R"(SELECT "imgdata" FROM images WHERE "imgid" = %1)").arg(imageId));
     s.MainQuery.open();
     QByteArray data;
     if (!s.MainQuery.eof())
@@ -143,7 +149,8 @@ qint32 FindOrCreateRecord(CatalogueSession &s, const QString &name, const QStrin
         double v = 0;
         if (!ReadUserFloat(strength, v))
             throw DbError(QStringLiteral("The strength \"%1\" is not a number").arg(strength));
-        condition += QStringLiteral(R"(AND (("strength" = %1) OR ("strength" = 0)))").arg(formatShortest(v));
+        condition +=
+            QStringLiteral(R"(AND (("strength" = %1) OR ("strength" = 0)))").arg(formatShortest(v));
     }
     QString select = QStringLiteral(R"(SELECT "wid")");
     for (const char *c : RecordValueColumns)

@@ -10,7 +10,9 @@ namespace db {
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString &message, const QString &sqlState = {})
-        : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState) {}
+        : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState)
+    {
+    }
     const QString &message() const noexcept { return m_message; }
     const QString &sqlState() const noexcept { return m_sqlState; }
 

@@ -36,13 +36,15 @@ private:
 // Releases a reference-counted interface (attachment handles, statements, result sets and blobs are
 // released through their own close/free calls by their owners; this covers the rest).
 template <typename T> struct Releaser {
-    void operator()(T *p) const noexcept {
+    void operator()(T *p) const noexcept
+    {
         if (p)
             p->release();
     }
 };
 template <typename T> struct Disposer {
-    void operator()(T *p) const noexcept {
+    void operator()(T *p) const noexcept
+    {
         if (p)
             p->dispose();
     }

@@ -20,7 +20,7 @@ using namespace detail;
 namespace {
 
 // Every scale a DECIMAL or NUMERIC column can have; a table, as a power is too dear per value.
-constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                   1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
 
 double scaled(qint64 v, int scale)
@@ -89,7 +89,6 @@ void Query::prepare()
         IStatement::PREPARE_PREFETCH_METADATA);
 }
 
-
 template <typename F> void Query::guarded(F body)
 {
     try {
@@ -143,7 +142,8 @@ void Query::describeColumns(engine::Status &status)
         c.scale = m_outMeta->getScale(status.get(), i);
         c.charSet = m_outMeta->getCharSet(status.get(), i);
         const char *alias = m_outMeta->getAlias(status.get(), i);
-        m_names << QString::fromUtf8(alias && *alias ? alias : m_outMeta->getField(status.get(), i));
+        m_names << QString::fromUtf8(alias && *alias ? alias
+                                                     : m_outMeta->getField(status.get(), i));
     }
     m_outBuffer.assign(m_outMeta->getMessageLength(status.get()), 0);
 }
@@ -248,15 +248,12 @@ void Query::decodeRow()
             v = QDateTime(QDate(int(y), int(m), int(day)), QTime(int(h), int(mi), int(s)));
             break;
         }
-        case SQL_BOOLEAN:
-            v = bool(*p);
-            break;
+        case SQL_BOOLEAN: v = bool(*p); break;
         case SQL_BLOB:
             // Not fetched: a non-null placeholder; value() reads the blob when asked.
             v = m_fetchBlobs ? QVariant(readBlob(int(i))) : QVariant(QByteArray());
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }
@@ -371,19 +368,14 @@ QString Query::asString(int column) const
 {
     const QVariant v = value(column);
     switch (v.typeId()) {
-    case QMetaType::UnknownType:
-        return QString();
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(v.toByteArray());
-    case QMetaType::Double:
-        return formatShortest(v.toDouble(), decimalSeparator());
-    case QMetaType::QDate:
-        return formatUserDate(v.toDate());
+    case QMetaType::UnknownType: return QString();
+    case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());
+    case QMetaType::Double: return formatShortest(v.toDouble(), decimalSeparator());
+    case QMetaType::QDate: return formatUserDate(v.toDate());
     case QMetaType::QDateTime:
         return formatUserDate(v.toDateTime().date()) + u' ' +
                v.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
-    default:
-        return v.toString();
+    default: return v.toString();
     }
 }
 

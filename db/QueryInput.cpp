@@ -37,7 +37,8 @@ QString splitPlaceholders(const QString &sql, std::vector<QString> &names)
         } else if (c == u'?') {
             names.emplace_back();
             out += c;
-        } else if (c == u':' && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == u'_')) {
+        } else if (c == u':' && i + 1 < sql.size() &&
+                   (sql[i + 1].isLetter() || sql[i + 1] == u'_')) {
             qsizetype j = i + 1;
             while (j < sql.size() && isIdentChar(sql[j]))
                 ++j;
@@ -80,7 +81,8 @@ void buildInput(engine::Status &status, IAttachment *att, ITransaction *tra, ISt
             builder->setType(status.get(), i, SQL_VARYING);
             builder->setLength(status.get(), i, std::max<unsigned>(1, unsigned(texts[i].size())));
             builder->setCharSet(status.get(), i,
-                                v.typeId() == QMetaType::QString ? CharSetUnicodeFss : CharSetOctets);
+                                v.typeId() == QMetaType::QString ? CharSetUnicodeFss
+                                                                 : CharSetOctets);
             builder->setScale(status.get(), i, 0);
             break;
         case QMetaType::Double:
@@ -158,9 +160,8 @@ void buildInput(engine::Status &status, IAttachment *att, ITransaction *tra, ISt
         }
         case SQL_TYPE_DATE: {
             const QDate date = v.toDate();
-            const ISC_DATE d =
-                engine::util()->encodeDate(unsigned(date.year()), unsigned(date.month()),
-                                           unsigned(date.day()));
+            const ISC_DATE d = engine::util()->encodeDate(
+                unsigned(date.year()), unsigned(date.month()), unsigned(date.day()));
             std::memcpy(p, &d, sizeof d);
             break;
         }

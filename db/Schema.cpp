@@ -28,7 +28,8 @@ const char *const BfybColumn =
 QString createLookupTable(LookupKind kind)
 {
     const auto &k = lookupInfo(kind);
-    return QStringLiteral(R"(CREATE TABLE %1 ("%2" Integer NOT NULL PRIMARY KEY, "value" VARCHAR(127) NOT NULL);)")
+    return QStringLiteral(
+               R"(CREATE TABLE %1 ("%2" Integer NOT NULL PRIMARY KEY, "value" VARCHAR(127) NOT NULL);)")
         .arg(QString::fromLatin1(k.table).toLower(), QLatin1String(k.keyColumn));
 }
 
@@ -39,9 +40,11 @@ QString createLookupIndex(LookupKind kind)
         .arg(QLatin1String(k.index), QString::fromLatin1(k.table).toLower());
 }
 
-QString addForeignKey(const char *constraint, const char *column, const char *table, const char *key)
+QString addForeignKey(const char *constraint, const char *column, const char *table,
+                      const char *key)
 {
-    return QStringLiteral(R"(ALTER TABLE whisky ADD CONSTRAINT %1 FOREIGN KEY("%2") REFERENCES %3("%4") ON DELETE SET NULL ON UPDATE CASCADE;)")
+    return QStringLiteral(
+               R"(ALTER TABLE whisky ADD CONSTRAINT %1 FOREIGN KEY("%2") REFERENCES %3("%4") ON DELETE SET NULL ON UPDATE CASCADE;)")
         .arg(QLatin1String(constraint), QLatin1String(column), QLatin1String(table),
              QLatin1String(key));
 }
@@ -61,7 +64,8 @@ QString createGenerator(const char *keyColumn)
 QString renameProcedure(LookupKind kind)
 {
     const auto &k = lookupInfo(kind);
-    return QStringLiteral(R"(CREATE PROCEDURE %1 (  NID     INTEGER,  NEWNAME VARCHAR(254)) AS  DECLARE VARIABLE EID INTEGER; BEGIN  EID = -1;   SELECT   FIRST 1 %2."%3"  FROM   %2  WHERE   %2."value" = :NEWNAME  INTO :EID;   IF (EID > -1) THEN BEGIN   UPDATE WHISKY SET "%4" = :EID WHERE "%4" = :NID;   DELETE FROM %2 WHERE "%3" = :NID;  END ELSE   UPDATE %2 SET "value" = :NEWNAME WHERE "%3" = :NID; END;)")
+    return QStringLiteral(
+               R"(CREATE PROCEDURE %1 (  NID     INTEGER,  NEWNAME VARCHAR(254)) AS  DECLARE VARIABLE EID INTEGER; BEGIN  EID = -1;   SELECT   FIRST 1 %2."%3"  FROM   %2  WHERE   %2."value" = :NEWNAME  INTO :EID;   IF (EID > -1) THEN BEGIN   UPDATE WHISKY SET "%4" = :EID WHERE "%4" = :NID;   DELETE FROM %2 WHERE "%3" = :NID;  END ELSE   UPDATE %2 SET "value" = :NEWNAME WHERE "%3" = :NID; END;)")
         .arg(QLatin1String(k.renameProcedure), QLatin1String(k.table), QLatin1String(k.keyColumn),
              QLatin1String(k.recordColumn));
 }
@@ -82,10 +86,9 @@ QString grantExecute(LookupKind kind)
 namespace {
 
 // The order in which the script defines and grants the rename procedures.
-constexpr LookupKind ProcedureOrder[] = {LookupKind::Type,    LookupKind::Location,
-                                         LookupKind::Distillery, LookupKind::Group,
-                                         LookupKind::Bottler, LookupKind::Color,
-                                         LookupKind::Category};
+constexpr LookupKind ProcedureOrder[] = {
+    LookupKind::Type,    LookupKind::Location, LookupKind::Distillery, LookupKind::Group,
+    LookupKind::Bottler, LookupKind::Color,    LookupKind::Category};
 
 } // namespace
 
@@ -155,13 +158,15 @@ const char *const SeedLists[5] = {
     "",
     "Scotch,Irish",
     "Single Malt,Single Grain,Blended,Vatted",
-    "Cluster A,Cluster B,Cluster C,Cluster D,Cluster E,Cluster F,Cluster G,Cluster H,Cluster I,Cluster J",
+    "Cluster A,Cluster B,Cluster C,Cluster D,Cluster E,Cluster F,Cluster G,Cluster H,Cluster "
+    "I,Cluster J",
 };
 
 void SeedCatalogue(CatalogueSession &s, int version)
 {
     s.MainTransaction.start();
-    s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO options ("oid", "version") VALUES(1, %1);)").arg(version));
+    s.MainQuery.setSql(
+        QStringLiteral(R"(INSERT INTO options ("oid", "version") VALUES(1, %1);)").arg(version));
     s.MainQuery.execute();
     for (int k = 0; k < 5; ++k) {
         const QString list = QString::fromLatin1(SeedLists[k]);

@@ -22,7 +22,8 @@ struct SchemaStep {
 namespace schema {
 QString createLookupTable(LookupKind kind);
 QString createLookupIndex(LookupKind kind);
-QString addForeignKey(const char *constraint, const char *column, const char *table, const char *key);
+QString addForeignKey(const char *constraint, const char *column, const char *table,
+                      const char *key);
 QString addLookupForeignKey(LookupKind kind);
 QString createGenerator(const char *keyColumn);
 QString renameProcedure(LookupKind kind);

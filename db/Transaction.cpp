@@ -31,8 +31,7 @@ void Transaction::start()
                                         isc_tpb_write};
     engine::Status status;
     try {
-        m_transaction =
-            m_connection.attachment()->startTransaction(status.get(), sizeof tpb, tpb);
+        m_transaction = m_connection.attachment()->startTransaction(status.get(), sizeof tpb, tpb);
     } catch (const FbException &e) {
         throw engine::toError(e);
     }

@@ -54,8 +54,10 @@ const QRegularExpression &decimalPattern(QChar separator)
     auto it = patterns.find(separator);
     if (it == patterns.end()) {
         const QString sep = QRegularExpression::escape(QString(separator));
-        it = patterns.insert(separator, QRegularExpression(
-            QStringLiteral("^\\s*[+-]?(\\d+(%1\\d*)?|%1\\d+)([eE][+-]?\\d+)?\\s*$").arg(sep)));
+        it = patterns.insert(
+            separator,
+            QRegularExpression(
+                QStringLiteral("^\\s*[+-]?(\\d+(%1\\d*)?|%1\\d+)([eE][+-]?\\d+)?\\s*$").arg(sep)));
     }
     return *it;
 }

@@ -75,8 +75,7 @@ void focusRecord(WhiskyTree &tree, const QModelIndex &index)
     tree.scrollTo(index);
 }
 
-template<typename Step>
-bool walk(WhiskyTree &tree, const QModelIndex &from, Step step)
+template <typename Step> bool walk(WhiskyTree &tree, const QModelIndex &from, Step step)
 {
     CatalogueModel *model = tree.catalogueModel();
     if (!model)
@@ -93,14 +92,15 @@ bool walk(WhiskyTree &tree, const QModelIndex &from, Step step)
 
 void storeBookmark(db::CatalogueSession &session, qint32 wid, bool set)
 {
-    session.MainQuery.setSql(QStringLiteral("UPDATE whisky SET \"bookmark\" = %1 WHERE \"wid\" = %2")
-                                 .arg(set ? QStringLiteral("-1") : QStringLiteral("0"))
-                                 .arg(wid));
+    session.MainQuery.setSql(
+        QStringLiteral("UPDATE whisky SET \"bookmark\" = %1 WHERE \"wid\" = %2")
+            .arg(set ? QStringLiteral("-1") : QStringLiteral("0"))
+            .arg(wid));
     session.MainQuery.execute();
 }
 
 // Every loaded record row under `parent`.
-template<typename Visit>
+template <typename Visit>
 void forEachLoadedRecord(CatalogueModel &model, const QModelIndex &parent, Visit visit)
 {
     for (int row = 0; row < model.rowCount(parent); ++row) {
@@ -169,7 +169,8 @@ void ClearBookActExecute(db::CatalogueSession &session, WhiskyTree &tree)
         model->finishLoading();
         forEachLoadedRecord(*model, {}, [model](const QModelIndex &index) {
             if (dataOf(index)->bookmark)
-                model->changeNodeData(index, [](CatalogueNodeData &node) { node.bookmark = false; });
+                model->changeNodeData(index,
+                                      [](CatalogueNodeData &node) { node.bookmark = false; });
         });
     }
     tree.viewport()->update();

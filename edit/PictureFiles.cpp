@@ -60,7 +60,8 @@ QImage ReadPictureFile(const QString &path, QString &error)
     if (!PictureWithinLimits(data))
         error = QStringLiteral("%1 is too large a picture to be shown").arg(path);
     else if (!DecodePicture(data, picture))
-        error = QStringLiteral("%1 is no BMP, PNG, JPEG, GIF or TIFF picture that can be read").arg(path);
+        error = QStringLiteral("%1 is no BMP, PNG, JPEG, GIF or TIFF picture that can be read")
+                    .arg(path);
     return picture;
 }
 

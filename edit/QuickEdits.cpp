@@ -25,8 +25,9 @@ void TasteDateActExecute(RecordHost &host)
     const QString current = db::formatUserDate(stored);
     const db::CatalogueGuard guard(host.session().CatalogueDb);
     bool ok = false;
-    QString answer = QInputDialog::getText(host.dialogParent(), QStringLiteral("Change date tasted"),
-                                           QStringLiteral("New date:"), QLineEdit::Normal, current, &ok);
+    QString answer =
+        QInputDialog::getText(host.dialogParent(), QStringLiteral("Change date tasted"),
+                              QStringLiteral("New date:"), QLineEdit::Normal, current, &ok);
     if (!ok)
         answer = current;
     // A record without a date has no text that means "unchanged": even an empty answer is sent.
@@ -39,10 +40,13 @@ void TasteDateActExecute(RecordHost &host)
         s.MainTransaction.start();
         // The text goes to the engine as a parameter, read by its own date-literal rules.
         if (!answer.isEmpty()) {
-            s.MainQuery.setSql(QStringLiteral(R"(UPDATE WHISKY SET "datetasted" = ? WHERE "wid" = %1)").arg(wid));
+            s.MainQuery.setSql(
+                QStringLiteral(R"(UPDATE WHISKY SET "datetasted" = ? WHERE "wid" = %1)").arg(wid));
             s.MainQuery.setParam(0, answer);
         } else {
-            s.MainQuery.setSql(QStringLiteral(R"(UPDATE WHISKY SET "datetasted" = NULL WHERE "wid" = %1)").arg(wid));
+            s.MainQuery.setSql(
+                QStringLiteral(R"(UPDATE WHISKY SET "datetasted" = NULL WHERE "wid" = %1)")
+                    .arg(wid));
         }
         s.MainQuery.execute();
         s.MainTransaction.commit();

@@ -23,8 +23,10 @@ namespace {
 std::unique_ptr<TRecordDlg> createDialog(RecordHost &host)
 {
     auto dialog = std::make_unique<TRecordDlg>(host.session(), host.dialogParent());
-    dialog->setWebSearches(host.webNames(), [&host](const QString &name, const QString &distillery,
-                                                    int n) { host.doWebSearch(name, distillery, n); });
+    dialog->setWebSearches(host.webNames(),
+                           [&host](const QString &name, const QString &distillery, int n) {
+                               host.doWebSearch(name, distillery, n);
+                           });
     return dialog;
 }
 
@@ -72,8 +74,7 @@ void fillDialog(TRecordDlg &dlg, const CatalogueNodeData &node, db::CatalogueSes
 
 // Shows the dialog until its inputs are written or it is cancelled: a write that fails reopens it
 // with everything typed, after a note naming the inputs. False when cancelled.
-template <typename Write>
-bool execUntilWritten(RecordHost &host, TRecordDlg &dialog, Write write)
+template <typename Write> bool execUntilWritten(RecordHost &host, TRecordDlg &dialog, Write write)
 {
     while (dialog.exec() == QDialog::Accepted) {
         try {
@@ -99,11 +100,10 @@ void AddActExecute(RecordHost &host)
     const db::CatalogueGuard guard(host.session().CatalogueDb);
     auto dialog = createDialog(host);
     qint32 wid = -1;
-    if (!execUntilWritten(host, *dialog,
-                          [&](const RecordInput &in) {
-                              guard.check();
-                              wid = AddRecord(host.session(), in);
-                          }))
+    if (!execUntilWritten(host, *dialog, [&](const RecordInput &in) {
+            guard.check();
+            wid = AddRecord(host.session(), in);
+        }))
         return;
     host.setSelWID(wid);
     host.showChangedRecord(wid);
@@ -120,11 +120,10 @@ void EditActExecute(RecordHost &host)
     const db::CatalogueGuard guard(host.session().CatalogueDb);
     auto dialog = createDialog(host);
     fillDialog(*dialog, stored, host.session());
-    execUntilWritten(host, *dialog,
-                     [&](const RecordInput &in) {
-                         guard.check();
-                         UpdateRecord(host.session(), stored, in);
-                     });
+    execUntilWritten(host, *dialog, [&](const RecordInput &in) {
+        guard.check();
+        UpdateRecord(host.session(), stored, in);
+    });
     host.setSelWID(stored.wid);
     host.showChangedRecord(stored.wid);
     host.updateStatusLine();

@@ -34,7 +34,9 @@ namespace {
 class AnyButtonRelease final : public QObject {
 public:
     AnyButtonRelease(QObject *parent, std::function<void()> action)
-        : QObject(parent), m_action(std::move(action)) {}
+        : QObject(parent), m_action(std::move(action))
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -102,8 +104,9 @@ void TRecordDlg::limitInputs(db::CatalogueSession &session)
         return limits.value(QStringLiteral("WHISKY.") + QLatin1String(column));
     };
     const std::pair<QLineEdit *, const char *> numbers[] = {
-        {AgeEdit, "age"},     {DistEdit, "distilled"},   {BotEdit, "bottled"}, {StrengthEdit, "strength"},
-        {VolumeEdit, "volume"}, {PriceEdit, "price"}, {RatingEdit, "rating"}};
+        {AgeEdit, "age"},           {DistEdit, "distilled"}, {BotEdit, "bottled"},
+        {StrengthEdit, "strength"}, {VolumeEdit, "volume"},  {PriceEdit, "price"},
+        {RatingEdit, "rating"}};
     for (const auto &[box, column] : numbers) {
         const db::ColumnLimit limit = whisky(column);
         const bool whole = box == AgeEdit || box == DistEdit || box == BotEdit || box == RatingEdit;
@@ -119,8 +122,8 @@ void TRecordDlg::limitInputs(db::CatalogueSession &session)
     NameEdit->setMaxLength(textLength(whisky("name")));
     for (int k = 0; k < db::LookupKindCount; ++k) {
         const auto *combo = qobject_cast<QComboBox *>(inputControl(15 + k));
-        const db::ColumnLimit limit =
-            limits.value(QLatin1String(db::LookupKinds[std::size_t(k)].table) + QStringLiteral(".value"));
+        const db::ColumnLimit limit = limits.value(
+            QLatin1String(db::LookupKinds[std::size_t(k)].table) + QStringLiteral(".value"));
         combo->lineEdit()->setMaxLength(textLength(limit));
     }
 }
@@ -200,7 +203,8 @@ bool TRecordDlg::dropControlCharacters()
     if (changed.isEmpty())
         return true;
     showNote(this, QStringLiteral("Control characters were removed from %1. Check the text, then "
-                                  "press OK again.").arg(changed.join(QLatin1String(", "))));
+                                  "press OK again.")
+                       .arg(changed.join(QLatin1String(", "))));
     focusInput(first);
     return false;
 }
@@ -228,15 +232,18 @@ bool TRecordDlg::readNumberBoxes()
             QString whole = text, decimal = text;
             whole.remove(QRegularExpression(QStringLiteral("[.,]")));
             decimal.replace(QRegularExpression(QStringLiteral("[.,]")), QString(separator));
-            note = QStringLiteral("%1: \"%2\" could mean %3 or %4. Type it without group separators, "
-                                  "with \"%5\" before decimals.")
-                       .arg(InputName(field), text, whole, decimal, QString(separator));
+            note =
+                QStringLiteral("%1: \"%2\" could mean %3 or %4. Type it without group separators, "
+                               "with \"%5\" before decimals.")
+                    .arg(InputName(field), text, whole, decimal, QString(separator));
         } else {
-            const QString max = validator->scale() > 0 ? db::formatShortest(validator->max(), separator)
-                                                       : QString::number(qint64(validator->max()));
+            const QString max = validator->scale() > 0
+                                    ? db::formatShortest(validator->max(), separator)
+                                    : QString::number(qint64(validator->max()));
             note = QStringLiteral("%1: \"%2\" is not a %3 from 0 to %4.")
                        .arg(InputName(field), text,
-                            validator->scale() > 0 ? QStringLiteral("number") : QStringLiteral("whole number"),
+                            validator->scale() > 0 ? QStringLiteral("number")
+                                                   : QStringLiteral("whole number"),
                             max);
         }
         showNote(this, note);
@@ -358,7 +365,8 @@ void TRecordDlg::ClearBtnClick()
         e->clear();
     for (QPlainTextEdit *m : {NoseMemo, TasteMemo, FinishMemo, CommentMemo, URLMemo})
         m->clear();
-    for (QComboBox *c : {LocationCombo, DistCombo, CatCombo, TypeCombo, GroupCombo, BottlerCombo, ColorCombo}) {
+    for (QComboBox *c :
+         {LocationCombo, DistCombo, CatCombo, TypeCombo, GroupCombo, BottlerCombo, ColorCombo}) {
         c->setCurrentIndex(-1);
         c->setEditText(QString());
     }

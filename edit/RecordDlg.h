@@ -27,7 +27,8 @@ class TRecordDlg final : public QDialog {
     Q_OBJECT
 public:
     // Runs one web search: name and distillery as typed, the search's index.
-    using WebSearchHook = std::function<void(const QString &name, const QString &distillery, int n)>;
+    using WebSearchHook =
+        std::function<void(const QString &name, const QString &distillery, int n)>;
 
     explicit TRecordDlg(db::CatalogueSession &session, QWidget *parent = nullptr);
 

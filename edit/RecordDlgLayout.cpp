@@ -152,8 +152,9 @@ void TRecordDlg::buildControls()
     left->addWidget(fieldLabel(QStringLiteral("URL:"), URLMemo), row, 0, Qt::AlignLeft);
     left->addWidget(new QLabel(QStringLiteral("Use line breaks as separator")), row++, 1);
     left->addWidget(URLMemo, row++, 1);
-    addLineRow(fieldLabel(QStringLiteral("Price:"), PriceEdit),
-               inlineRow({PriceEdit, fieldLabel(QStringLiteral("Rating:"), RatingEdit), RatingEdit}));
+    addLineRow(
+        fieldLabel(QStringLiteral("Price:"), PriceEdit),
+        inlineRow({PriceEdit, fieldLabel(QStringLiteral("Rating:"), RatingEdit), RatingEdit}));
 
     WishCheck = new QCheckBox(QStringLiteral("Wish"));
     Image = new PictureView;
@@ -161,9 +162,12 @@ void TRecordDlg::buildControls()
     Image->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     TransparentCheck = new QCheckBox(QStringLiteral("Transparent"));
     TransparentCheck->setVisible(false);
-    OpenBtn = pictureButton(style()->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Open picture"));
-    SaveBtn = pictureButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Save picture"));
-    DelBtn = pictureButton(style()->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("Remove picture"));
+    OpenBtn = pictureButton(style()->standardIcon(QStyle::SP_DialogOpenButton),
+                            QStringLiteral("Open picture"));
+    SaveBtn = pictureButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                            QStringLiteral("Save picture"));
+    DelBtn = pictureButton(style()->standardIcon(QStyle::SP_TrashIcon),
+                           QStringLiteral("Remove picture"));
 
     auto *right = new QVBoxLayout;
     right->addWidget(WishCheck);
@@ -188,7 +192,8 @@ void TRecordDlg::buildControls()
     separator->setFrameShape(QFrame::HLine);
     separator->setFrameShadow(QFrame::Sunken);
 
-    WebBtn = pictureButton(style()->standardIcon(QStyle::SP_DriveNetIcon), QStringLiteral("Search the web"));
+    WebBtn = pictureButton(style()->standardIcon(QStyle::SP_DriveNetIcon),
+                           QStringLiteral("Search the web"));
     ClearBtn = new QPushButton(QStringLiteral("Clear"));
     OKBtn = new QPushButton(QStringLiteral("&OK"));
     CancelBtn = new QPushButton(QStringLiteral("&Cancel"));
@@ -204,17 +209,36 @@ void TRecordDlg::buildControls()
     bottom->addWidget(OKBtn);
     bottom->addWidget(CancelBtn);
 
-    const std::pair<QWidget *, const char *> names[] = {
-        {NameEdit, "NameEdit"},         {DistCombo, "DistCombo"},       {BottlerCombo, "BottlerCombo"},
-        {CatCombo, "CatCombo"},         {TypeCombo, "TypeCombo"},       {GroupCombo, "GroupCombo"},
-        {LocationCombo, "LocationCombo"}, {AgeEdit, "AgeEdit"},         {DistEdit, "DistEdit"},
-        {BotEdit, "BotEdit"},           {StrengthEdit, "StrengthEdit"}, {VolumeEdit, "VolumeEdit"},
-        {ColorCombo, "ColorCombo"},     {NoseMemo, "NoseMemo"},         {TasteMemo, "TasteMemo"},
-        {FinishMemo, "FinishMemo"},     {CommentMemo, "CommentMemo"},   {URLMemo, "URLMemo"},
-        {PriceEdit, "PriceEdit"},       {RatingEdit, "RatingEdit"},     {WishCheck, "WishCheck"},
-        {Image, "Image"},               {TransparentCheck, "TransparentCheck"}, {OpenBtn, "OpenBtn"},
-        {SaveBtn, "SaveBtn"},           {DelBtn, "DelBtn"},             {WebBtn, "WebBtn"},
-        {ClearBtn, "ClearBtn"},         {OKBtn, "OKBtn"},               {CancelBtn, "CancelBtn"}};
+    const std::pair<QWidget *, const char *> names[] = {{NameEdit, "NameEdit"},
+                                                        {DistCombo, "DistCombo"},
+                                                        {BottlerCombo, "BottlerCombo"},
+                                                        {CatCombo, "CatCombo"},
+                                                        {TypeCombo, "TypeCombo"},
+                                                        {GroupCombo, "GroupCombo"},
+                                                        {LocationCombo, "LocationCombo"},
+                                                        {AgeEdit, "AgeEdit"},
+                                                        {DistEdit, "DistEdit"},
+                                                        {BotEdit, "BotEdit"},
+                                                        {StrengthEdit, "StrengthEdit"},
+                                                        {VolumeEdit, "VolumeEdit"},
+                                                        {ColorCombo, "ColorCombo"},
+                                                        {NoseMemo, "NoseMemo"},
+                                                        {TasteMemo, "TasteMemo"},
+                                                        {FinishMemo, "FinishMemo"},
+                                                        {CommentMemo, "CommentMemo"},
+                                                        {URLMemo, "URLMemo"},
+                                                        {PriceEdit, "PriceEdit"},
+                                                        {RatingEdit, "RatingEdit"},
+                                                        {WishCheck, "WishCheck"},
+                                                        {Image, "Image"},
+                                                        {TransparentCheck, "TransparentCheck"},
+                                                        {OpenBtn, "OpenBtn"},
+                                                        {SaveBtn, "SaveBtn"},
+                                                        {DelBtn, "DelBtn"},
+                                                        {WebBtn, "WebBtn"},
+                                                        {ClearBtn, "ClearBtn"},
+                                                        {OKBtn, "OKBtn"},
+                                                        {CancelBtn, "CancelBtn"}};
     for (const auto &[widget, name] : names)
         widget->setObjectName(QLatin1String(name));
     WebPopup2->setObjectName(QStringLiteral("WebPopup2"));
@@ -225,11 +249,11 @@ void TRecordDlg::buildControls()
     outer->addLayout(bottom);
 
     // Tab through the boxes as they are laid out, not as they were created.
-    QWidget *const order[] = {NameEdit,   DistCombo,    BottlerCombo, CatCombo,    TypeCombo,  GroupCombo,
-                              LocationCombo, AgeEdit,   DistEdit,     BotEdit,     StrengthEdit, VolumeEdit,
-                              ColorCombo, NoseMemo,     TasteMemo,    FinishMemo,  CommentMemo, URLMemo,
-                              PriceEdit,  RatingEdit,   WishCheck,    OpenBtn,     SaveBtn,    DelBtn,
-                              WebBtn,     ClearBtn,     OKBtn,        CancelBtn};
+    QWidget *const order[] = {
+        NameEdit,  DistCombo,  BottlerCombo, CatCombo,     TypeCombo,  GroupCombo, LocationCombo,
+        AgeEdit,   DistEdit,   BotEdit,      StrengthEdit, VolumeEdit, ColorCombo, NoseMemo,
+        TasteMemo, FinishMemo, CommentMemo,  URLMemo,      PriceEdit,  RatingEdit, WishCheck,
+        OpenBtn,   SaveBtn,    DelBtn,       WebBtn,       ClearBtn,   OKBtn,      CancelBtn};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

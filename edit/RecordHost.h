@@ -30,7 +30,8 @@ public:
     // The data of the selected nodes in the tree's order (group nodes included).
     virtual std::vector<const CatalogueNodeData *> selectedNodes() = 0;
     // Changes the node of a record in place and repaints its row.
-    virtual void changeRecord(qint32 wid, const std::function<void(CatalogueNodeData &)> &change) = 0;
+    virtual void changeRecord(qint32 wid,
+                              const std::function<void(CatalogueNodeData &)> &change) = 0;
     // Takes the node of a record out of the tree; the other nodes stay as they are.
     virtual void removeRecord(qint32 wid) = 0;
 
@@ -48,7 +49,11 @@ public:
     virtual void refreshCatalogue() = 0;
     // A record was added or changed and committed: shows it as a refill would (selecting it when
     // it is the selWID record). A host that cannot do better refills.
-    virtual void showChangedRecord(qint32 wid) { (void)wid; refreshCatalogue(); }
+    virtual void showChangedRecord(qint32 wid)
+    {
+        (void)wid;
+        refreshCatalogue();
+    }
     virtual void updateStatusLine() = 0;
 };
 

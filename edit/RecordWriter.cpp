@@ -22,8 +22,8 @@ struct PlainField {
     int field;
     const char *column;
 };
-constexpr PlainField PlainFields[] = {{0, "name"},   {1, "age"},    {2, "strength"},
-                                      {3, "volume"}, {4, "price"},  {5, "rating"},
+constexpr PlainField PlainFields[] = {{0, "name"},      {1, "age"},    {2, "strength"},
+                                      {3, "volume"},    {4, "price"},  {5, "rating"},
                                       {8, "distilled"}, {9, "bottled"}};
 
 constexpr int FirstNoteField = 10;
@@ -53,8 +53,7 @@ private:
 };
 
 // Runs one step of a write; an engine failure in it names the inputs the step writes.
-template <typename Step>
-auto writeStep(const QList<int> &inputs, Step step) -> decltype(step())
+template <typename Step> auto writeStep(const QList<int> &inputs, Step step) -> decltype(step())
 {
     try {
         return step();
@@ -84,7 +83,8 @@ void writeNote(db::CatalogueSession &s, int note, qint32 wid, QString text)
 
 void setRecordPicture(db::CatalogueSession &s, qint32 imageId, qint32 wid)
 {
-    s.MainQuery.setSql(QStringLiteral(R"(UPDATE WHISKY SET "img" = %1 WHERE "wid" = %2)").arg(QString::number(imageId), QString::number(wid)));
+    s.MainQuery.setSql(QStringLiteral(R"(UPDATE WHISKY SET "img" = %1 WHERE "wid" = %2)")
+                           .arg(QString::number(imageId), QString::number(wid)));
     s.MainQuery.execute();
 }
 
@@ -129,7 +129,9 @@ RecordWriteError::RecordWriteError(const QList<int> &inputs, const QString &caus
           QStringList names;
           for (int input : inputs)
               names << InputName(input);
-          return names.isEmpty() ? cause : QStringLiteral("%1: %2").arg(names.join(QLatin1String(", ")), cause);
+          return names.isEmpty()
+                     ? cause
+                     : QStringLiteral("%1: %2").arg(names.join(QLatin1String(", ")), cause);
       }()),
       m_inputs(inputs)
 {
@@ -187,13 +189,12 @@ QString InsertRecordSql(qint32 wid, const RecordInput &in)
 {
     const QString columns = QStringLiteral(
         R"("wid", "name", "age", "strength", "price", "rating", "volume", "wish", "distilled", "bottled")");
-    const QString values =
-        QStringLiteral("%1, '%2', '%3', '%4', '%5', '%6', '%7', %8, '%9', '%10'")
-            .arg(QString::number(wid), PlainFieldSql(0, in[0], false), PlainFieldSql(1, in[1], false),
-                 PlainFieldSql(2, in[2], false), PlainFieldSql(4, in[4], false),
-                 PlainFieldSql(5, in[5], false), PlainFieldSql(3, in[3], false),
-                 db::BoolToSql(in.wish), PlainFieldSql(8, in[8], false),
-                 PlainFieldSql(9, in[9], false));
+    const QString values = QStringLiteral("%1, '%2', '%3', '%4', '%5', '%6', '%7', %8, '%9', '%10'")
+                               .arg(QString::number(wid), PlainFieldSql(0, in[0], false),
+                                    PlainFieldSql(1, in[1], false), PlainFieldSql(2, in[2], false),
+                                    PlainFieldSql(4, in[4], false), PlainFieldSql(5, in[5], false),
+                                    PlainFieldSql(3, in[3], false), db::BoolToSql(in.wish),
+                                    PlainFieldSql(8, in[8], false), PlainFieldSql(9, in[9], false));
     return QStringLiteral("INSERT INTO whisky (%1) VALUES(%2)").arg(columns, values);
 }
 
@@ -239,7 +240,8 @@ qint32 AddRecord(db::CatalogueSession &s, const RecordInput &in)
 
     if (in.pictureFileToStore()) {
         writeStep({PictureInput}, [&] {
-            const qint32 imageId = db::StorePicture(s, readPictureFile(in.imagePath), in.transparent, -1);
+            const qint32 imageId =
+                db::StorePicture(s, readPictureFile(in.imagePath), in.transparent, -1);
             setRecordPicture(s, imageId, wid);
         });
     }
@@ -296,8 +298,9 @@ void UpdateRecord(db::CatalogueSession &s, const CatalogueNodeData &stored, cons
         } else if (stored.img > 0 && in.imageRemoved && !in.hasPicture) {
             db::DeletePicture(s, stored.img);
         } else if (stored.img > 0) {
-            s.MainQuery.setSql(QStringLiteral(R"(UPDATE IMAGES SET "transparent" = %1 WHERE "imgid" = %2)")
-                                   .arg(db::BoolToSql(in.transparent), QString::number(stored.img)));
+            s.MainQuery.setSql(
+                QStringLiteral(R"(UPDATE IMAGES SET "transparent" = %1 WHERE "imgid" = %2)")
+                    .arg(db::BoolToSql(in.transparent), QString::number(stored.img)));
             s.MainQuery.execute();
         }
     });
@@ -306,7 +309,9 @@ void UpdateRecord(db::CatalogueSession &s, const CatalogueNodeData &stored, cons
 
 bool LoadRecordPicture(db::CatalogueSession &s, qint32 img, QImage &picture, bool &transparent)
 {
-    s.MainQuery.setSql(QStringLiteral(R"(SELECT "imgdata", "transparent" FROM IMAGES WHERE "imgid" = %1)").arg(img));
+    s.MainQuery.setSql(
+        QStringLiteral(R"(SELECT "imgdata", "transparent" FROM IMAGES WHERE "imgid" = %1)")
+            .arg(img));
     s.MainQuery.open();
     if (s.MainQuery.eof()) {
         s.MainQuery.close();

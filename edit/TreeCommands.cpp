@@ -26,16 +26,14 @@ void ChangeRating(db::CatalogueSession &session, WhiskyTree &tree, const QModelI
                                  .arg(data->wid));
     session.MainQuery.execute();
     session.MainTransaction.commit(); // a quick edit is kept at once, even if the program dies next
-    model->changeNodeData(index, [rating](CatalogueNodeData &node) { node.rating = qint16(rating); });
+    model->changeNodeData(index,
+                          [rating](CatalogueNodeData &node) { node.rating = qint16(rating); });
 }
 
 TreeCommands::TreeCommands(db::CatalogueSession &session, WhiskyTree &tree,
                            std::function<void()> deleteCommand, std::function<void()> editCommand,
                            QObject *parent)
-    : QObject(parent),
-      m_session(session),
-      m_tree(tree),
-      m_delete(std::move(deleteCommand)),
+    : QObject(parent), m_session(session), m_tree(tree), m_delete(std::move(deleteCommand)),
       m_edit(std::move(editCommand))
 {
     // The double click is handled here, on the focused row, and only once.

@@ -33,8 +33,9 @@ void ChangeRating(db::CatalogueSession &session, WhiskyTree &tree, const QModelI
 class TreeCommands final : public QObject {
     Q_OBJECT
 public:
-    TreeCommands(db::CatalogueSession &session, WhiskyTree &tree, std::function<void()> deleteCommand,
-                 std::function<void()> editCommand, QObject *parent = nullptr);
+    TreeCommands(db::CatalogueSession &session, WhiskyTree &tree,
+                 std::function<void()> deleteCommand, std::function<void()> editCommand,
+                 QObject *parent = nullptr);
 
     void BookActExecute();
     void NextBookActExecute();

@@ -61,7 +61,8 @@ QString ReadCsvForm(const TcsvConfigForm &form, CsvSettings &settings)
     for (int i = 0; i < form.SelList->count(); ++i) {
         const QString name = form.SelList->item(i)->text();
         const QList<QListWidgetItem *> offered = form.CatList->findItems(name, Qt::MatchExactly);
-        const int field = offered.isEmpty() ? fieldByName(name) : form.CatList->row(offered.front());
+        const int field =
+            offered.isEmpty() ? fieldByName(name) : form.CatList->row(offered.front());
         if (field >= 0)
             settings.csvFields << field;
     }

@@ -10,7 +10,9 @@ namespace exchange {
 class CsvError : public std::runtime_error {
 public:
     explicit CsvError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
     const QString &message() const noexcept { return m_message; }
 
 private:

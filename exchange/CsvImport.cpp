@@ -27,7 +27,8 @@ bool importLines(db::CatalogueSession &s, const CsvSettings &settings, QIODevice
     while (reader.readLine(line)) {
         if (line.isEmpty())
             continue;
-        const QStringList values = SplitCsvLine(line, settings.csvDelimiter, settings.csvQualifier, nextLine);
+        const QStringList values =
+            SplitCsvLine(line, settings.csvDelimiter, settings.csvQualifier, nextLine);
         const qsizetype known = std::min(values.size(), settings.csvFields.size());
         for (qsizetype k = 0; k < known; ++k)
             writer.addValue(settings.csvFields[k], values[k]);
@@ -72,7 +73,8 @@ CsvImportResult ReadCsv(db::CatalogueSession &s, const CsvSettings &settings, QI
 CsvImportResult ImportCsv(db::CatalogueSession &s, const CsvSettings &settings, const QString &path,
                           ProgressReporter *progress)
 {
-    if (!QFileInfo(path).isFile() || (settings.csvDelimiter.isNull() && settings.csvQualifier.isNull()))
+    if (!QFileInfo(path).isFile() ||
+        (settings.csvDelimiter.isNull() && settings.csvQualifier.isNull()))
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

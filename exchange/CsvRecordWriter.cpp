@@ -36,18 +36,15 @@ qint32 CsvRecordWriter::lookupId(int field, const QString &value)
 QVariant CsvRecordWriter::convert(int field, const QString &value)
 {
     switch (field) {
-    case 0:
-        return value.left(db::LookupValueLength);
+    case 0: return value.left(db::LookupValueLength);
     case 1: // age, distilled, bottled
     case 8:
-    case 9:
-        return db::IntToSql(value);
+    case 9: return db::IntToSql(value);
     case 3: // a volume of 0 would break every read of the computed price per litre
         return db::VolumeToSql(value);
     case 2: // strength, price, rating
     case 4:
-    case 5:
-        return db::FloatToSql(value, QStringLiteral("0"));
+    case 5: return db::FloatToSql(value, QStringLiteral("0"));
     case 6: // dates: the user's notation; any other text goes to the engine as a date literal
     case 7: {
         const QDate date = db::parseUserDate(value);
@@ -64,7 +61,8 @@ void CsvRecordWriter::addValue(int field, const QString &value)
 {
     if (field < 0 || field >= CsvImportFieldCount || value.isEmpty())
         return;
-    const QString column = QStringLiteral("\"%1\"").arg(QLatin1String(db::RecordValueColumns[field]));
+    const QString column =
+        QStringLiteral("\"%1\"").arg(QLatin1String(db::RecordValueColumns[field]));
     const QVariant converted = convert(field, value);
     // A field chosen twice (only an edited settings file can do that) keeps its last value.
     const qsizetype at = m_columns.indexOf(column);

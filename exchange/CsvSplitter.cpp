@@ -10,7 +10,10 @@ namespace {
 // unqualified values is scanned once rather than once per value.
 class SingleQualifierFinder {
 public:
-    SingleQualifierFinder(const QString &text, QChar qualifier) : m_text(text), m_qualifier(qualifier) {}
+    SingleQualifierFinder(const QString &text, QChar qualifier)
+        : m_text(text), m_qualifier(qualifier)
+    {
+    }
 
     void textChanged() { m_cacheFrom = -1; }
 
@@ -22,7 +25,8 @@ public:
             return -1;
         // A scan from an earlier start passes through `from` on a pair boundary unless `from` sits
         // right after a qualifier, so its answer holds when it lies at or beyond `from`.
-        if (m_cacheFrom >= 0 && m_cacheFrom <= from && (m_cacheResult < 0 || from <= m_cacheResult) &&
+        if (m_cacheFrom >= 0 && m_cacheFrom <= from &&
+            (m_cacheResult < 0 || from <= m_cacheResult) &&
             (from == m_cacheFrom || m_text[from - 1] != m_qualifier))
             return m_cacheResult;
         m_cacheFrom = from;
@@ -58,13 +62,15 @@ qsizetype findDelimiter(const QString &text, QChar delimiter, qsizetype from, qs
 {
     if (delimiter.isNull() || from >= to)
         return -1;
-    const qsizetype at = QStringView(text).sliced(from, to - from).indexOf(delimiter, 0, Qt::CaseInsensitive);
+    const qsizetype at =
+        QStringView(text).sliced(from, to - from).indexOf(delimiter, 0, Qt::CaseInsensitive);
     return at < 0 ? -1 : from + at;
 }
 
 } // namespace
 
-QStringList SplitCsvLine(const QString &line, QChar delimiter, QChar qualifier, const CsvNextLine &nextLine)
+QStringList SplitCsvLine(const QString &line, QChar delimiter, QChar qualifier,
+                         const CsvNextLine &nextLine)
 {
     QStringList values;
     QString text = line;

@@ -56,9 +56,6 @@ bool ProgressDialogReporter::advance(qint64 done)
     return !m_dialog->wasCanceled();
 }
 
-void ProgressDialogReporter::end()
-{
-    m_dialog.reset();
-}
+void ProgressDialogReporter::end() { m_dialog.reset(); }
 
 } // namespace exchange

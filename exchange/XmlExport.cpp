@@ -19,8 +19,9 @@ constexpr int JpegQuality = 90;
 // The record's picture as new JPEG bytes; empty when there is no row or it does not decode.
 QByteArray ExportedPicture(db::CatalogueSession &s, qint32 imageId)
 {
-    s.MainQuery.setSql(QStringLiteral(R"(SELECT "imgdata", "transparent" FROM IMAGES WHERE "imgid" = %1)")
-                           .arg(imageId));
+    s.MainQuery.setSql(
+        QStringLiteral(R"(SELECT "imgdata", "transparent" FROM IMAGES WHERE "imgid" = %1)")
+            .arg(imageId));
     s.MainQuery.open();
     QByteArray stored;
     if (!s.MainQuery.eof())
@@ -99,7 +100,8 @@ int ExportXmlFile(db::CatalogueSession &s, const QString &recordListSql, const Q
     ExportTransactionEnd guard{s};
     db::Query &q = s.ExportQuery;
     if (progress)
-        progress->begin(QStringLiteral("Exporting records..."), CountRecords(q, recordListSql), false);
+        progress->begin(QStringLiteral("Exporting records..."), CountRecords(q, recordListSql),
+                        false);
     q.setSql(recordListSql);
     int count = 0;
     for (q.open(); !q.eof(); q.next()) {

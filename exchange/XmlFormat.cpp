@@ -108,7 +108,8 @@ void XmlWriter::write(const XmlRecord &r)
     for (int k = 0; k < 7; ++k)
         appendElement(out, LookupTags[k], XmlEscape(r.lookups[size_t(k)]));
     if (!r.jpeg.isEmpty()) {
-        appendElement(out, "imagepath", XmlEscape(QString::number(r.imageId) + QLatin1String(".jpg")));
+        appendElement(out, "imagepath",
+                      XmlEscape(QString::number(r.imageId) + QLatin1String(".jpg")));
         out += "<imagedata>" + XmlBase64Lines(r.jpeg) + "</imagedata>" + LineEnd;
     }
     out += "</whisky>" + LineEnd;

@@ -84,9 +84,9 @@ QString WholeValue(const XmlChild &e)
 {
     qint32 v = 0;
     if (!db::ReadInt32(e.text.trimmed(), v) || v < SmallIntMin || v > SmallIntMax)
-        throw XmlError(QStringLiteral("the %1 \"%2\" is not a whole number from %3 to %4")
-                           .arg(e.name, e.text, QString::number(SmallIntMin),
-                                QString::number(SmallIntMax)));
+        throw XmlError(
+            QStringLiteral("the %1 \"%2\" is not a whole number from %3 to %4")
+                .arg(e.name, e.text, QString::number(SmallIntMin), QString::number(SmallIntMax)));
     return QString::number(v);
 }
 
@@ -123,7 +123,8 @@ std::optional<QByteArray> PictureValue(const XmlChild &e)
 {
     QByteArray base64 = e.text.toLatin1();
     base64.removeIf([](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; });
-    const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         throw XmlError(QStringLiteral("the %1 is not valid Base64").arg(e.name));
     if (decoded.decoded.isEmpty() || PictureFormatOf(decoded.decoded) == PictureFormat::Unknown ||
@@ -162,8 +163,9 @@ void Update(db::CatalogueSession &s, qint32 id, const std::vector<Assignment> &l
 QString RecordLabel(const XmlWhisky &w)
 {
     const QString name = w.first(QLatin1StringView("name"));
-    return name.isEmpty() ? QStringLiteral("the record in line %1").arg(w.line)
-                          : QStringLiteral("the record \"%1\" (line %2)").arg(name, QString::number(w.line));
+    return name.isEmpty()
+               ? QStringLiteral("the record in line %1").arg(w.line)
+               : QStringLiteral("the record \"%1\" (line %2)").arg(name, QString::number(w.line));
 }
 
 } // namespace
@@ -197,7 +199,8 @@ bool XmlMerger::merge(const XmlWhisky &w, bool *created)
     db::RecordValues current;
     const qint32 id = db::FindOrCreateRecord(s, name, age, strength, current);
     if (created)
-        *created = std::all_of(current.begin(), current.end(), [](const QString &v) { return v.isEmpty(); });
+        *created = std::all_of(current.begin(), current.end(),
+                               [](const QString &v) { return v.isEmpty(); });
 
     std::vector<Assignment> list;
     for (const XmlChild &e : w.children) {
@@ -208,7 +211,8 @@ bool XmlMerger::merge(const XmlWhisky &w, bool *created)
             continue;
         const XmlImportMode mode = m_modes[size_t(rule->position)];
         if (mode == XmlImportMode::DontImport ||
-            (mode == XmlImportMode::SetIfEmpty && !db::IsEmptyValue(current[size_t(rule->position)])))
+            (mode == XmlImportMode::SetIfEmpty &&
+             !db::IsEmptyValue(current[size_t(rule->position)])))
             continue;
         Assignment a{QLatin1String(rule->column), {}, false, {}};
         switch (rule->kind) {
@@ -228,9 +232,7 @@ bool XmlMerger::merge(const XmlWhisky &w, bool *created)
             a.literal = *date;
             break;
         }
-        case Kind::Lookup:
-            a.literal = QString::number(lookupId(rule->lookup, e.text));
-            break;
+        case Kind::Lookup: a.literal = QString::number(lookupId(rule->lookup, e.text)); break;
         case Kind::Picture: {
             const auto picture = PictureValue(e);
             if (!picture)

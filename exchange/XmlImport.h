@@ -15,8 +15,8 @@ class ProgressReporter;
 struct XmlWhisky;
 
 struct XmlImportResult {
-    int records = 0;   // record elements merged
-    int created = 0;   // of them, new records
+    int records = 0; // record elements merged
+    int created = 0; // of them, new records
     bool cancelled = false;
 };
 
@@ -33,7 +33,9 @@ XmlImportResult ImportXmlFile(db::CatalogueSession &s, const XmlImportModes &mod
 // a failure ends the import.
 class XmlMerger final {
 public:
-    XmlMerger(db::CatalogueSession &s, const XmlImportModes &modes) : m_session(s), m_modes(modes) {}
+    XmlMerger(db::CatalogueSession &s, const XmlImportModes &modes) : m_session(s), m_modes(modes)
+    {
+    }
     // False when the element is skipped (no name). Throws XmlError naming the element for a value
     // that cannot be stored, DbError for a statement the engine rejects.
     bool merge(const XmlWhisky &whisky, bool *created = nullptr);

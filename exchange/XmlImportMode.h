@@ -22,8 +22,9 @@ using XmlImportModes = std::array<XmlImportMode, XmlImportFieldCount>;
 // A stored value other than 0 or 1 means "don't import".
 inline XmlImportMode XmlImportModeOf(int value)
 {
-    return value == 0 ? XmlImportMode::SetIfEmpty
-                      : value == 1 ? XmlImportMode::Overwrite : XmlImportMode::DontImport;
+    return value == 0   ? XmlImportMode::SetIfEmpty
+           : value == 1 ? XmlImportMode::Overwrite
+                        : XmlImportMode::DontImport;
 }
 
 inline XmlImportModes XmlImportModesOf(const XmlFieldValues &values)

@@ -40,10 +40,10 @@ QString XmlWhiskyReader::readText(const QString &element)
         case QXmlStreamReader::Characters:
             text += m_xml.text();
             if (text.size() > MaxTextLength)
-                fail(QStringLiteral("the element \"%1\" holds more text than a record may").arg(element));
+                fail(QStringLiteral("the element \"%1\" holds more text than a record may")
+                         .arg(element));
             break;
-        case QXmlStreamReader::EndElement:
-            return text;
+        case QXmlStreamReader::EndElement: return text;
         case QXmlStreamReader::StartElement:
             fail(QStringLiteral("the element \"%1\" holds the element \"%2\" where text belongs")
                      .arg(element, m_xml.name().toString()));
@@ -85,12 +85,9 @@ bool XmlWhiskyReader::next(XmlWhisky &whisky)
                     whisky.children.push_back(std::move(child));
                 }
             }
-        case QXmlStreamReader::EndDocument:
-            return false;
-        case QXmlStreamReader::Invalid:
-            fail(QStringLiteral("the document is empty"));
-        default:
-            break;
+        case QXmlStreamReader::EndDocument: return false;
+        case QXmlStreamReader::Invalid: fail(QStringLiteral("the document is empty"));
+        default: break;
         }
     }
 }

@@ -17,12 +17,12 @@ struct CodePageName {
 
 // Windows numbers whose iconv name is not simply "CP" followed by the number.
 constexpr std::array<CodePageName, 23> NamedCodePages{{
-    {0, "CP1252"},         {1200, "UTF-16LE"},     {1201, "UTF-16BE"},    {10000, "MACINTOSH"},
-    {12000, "UTF-32LE"},   {12001, "UTF-32BE"},    {20127, "US-ASCII"},   {20866, "KOI8-R"},
-    {21866, "KOI8-U"},     {28591, "ISO-8859-1"},  {28592, "ISO-8859-2"}, {28593, "ISO-8859-3"},
-    {28594, "ISO-8859-4"}, {28595, "ISO-8859-5"},  {28596, "ISO-8859-6"}, {28597, "ISO-8859-7"},
-    {28598, "ISO-8859-8"}, {28599, "ISO-8859-9"},  {28605, "ISO-8859-15"}, {50220, "ISO-2022-JP"},
-    {51932, "EUC-JP"},     {51949, "EUC-KR"},      {54936, "GB18030"},
+    {0, "CP1252"},         {1200, "UTF-16LE"},    {1201, "UTF-16BE"},     {10000, "MACINTOSH"},
+    {12000, "UTF-32LE"},   {12001, "UTF-32BE"},   {20127, "US-ASCII"},    {20866, "KOI8-R"},
+    {21866, "KOI8-U"},     {28591, "ISO-8859-1"}, {28592, "ISO-8859-2"},  {28593, "ISO-8859-3"},
+    {28594, "ISO-8859-4"}, {28595, "ISO-8859-5"}, {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},
+    {28598, "ISO-8859-8"}, {28599, "ISO-8859-9"}, {28605, "ISO-8859-15"}, {50220, "ISO-2022-JP"},
+    {51932, "EUC-JP"},     {51949, "EUC-KR"},     {54936, "GB18030"},
 }};
 
 QByteArray IconvName(int codePage)

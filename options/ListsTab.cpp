@@ -25,15 +25,11 @@ QPushButton *MakeButton(const QString &caption, QWidget *parent)
 } // namespace
 
 ListsTab::ListsTab(db::CatalogueSession &session, QWidget *parent)
-    : QWidget(parent),
-      ListSelCombo(new QComboBox(this)),
-      CountLbl(new QLabel(QStringLiteral("[0]"), this)),
-      List(new QListWidget(this)),
-      NewValueEdit(new QLineEdit(this)),
-      DelBtn(MakeButton(QStringLiteral("Remove"), this)),
+    : QWidget(parent), ListSelCombo(new QComboBox(this)),
+      CountLbl(new QLabel(QStringLiteral("[0]"), this)), List(new QListWidget(this)),
+      NewValueEdit(new QLineEdit(this)), DelBtn(MakeButton(QStringLiteral("Remove"), this)),
       RenBtn(MakeButton(QStringLiteral("Rename"), this)),
-      AddBtn(MakeButton(QStringLiteral("Add"), this)),
-      m_editor(session)
+      AddBtn(MakeButton(QStringLiteral("Add"), this)), m_editor(session)
 {
     for (const auto &kind : db::LookupKinds)
         ListSelCombo->addItem(QLatin1String(kind.listName));
@@ -106,14 +102,13 @@ void ListsTab::RenBtnClick()
         return;
     const QString oldValue = List->item(row)->text();
     bool ok = false;
-    QString newValue = QInputDialog::getText(this, QStringLiteral("Rename value"),
-                                             QStringLiteral("New value:"), QLineEdit::Normal,
-                                             oldValue, &ok);
+    QString newValue =
+        QInputDialog::getText(this, QStringLiteral("Rename value"), QStringLiteral("New value:"),
+                              QLineEdit::Normal, oldValue, &ok);
     if (!ok)
         newValue = oldValue;
     switch (m_editor.rename(row, newValue)) {
-    case LookupListEditor::RenameResult::Unchanged:
-        break;
+    case LookupListEditor::RenameResult::Unchanged: break;
     case LookupListEditor::RenameResult::Renamed:
         List->item(row)->setText(m_editor.entries()[size_t(row)].value);
         break;

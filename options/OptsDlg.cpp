@@ -33,14 +33,11 @@ QToolButton *TabButton(const QString &caption, const QIcon &icon, QWidget *paren
 } // namespace
 
 TOptsDlg::TOptsDlg(db::CatalogueSession &session, QWidget *parent)
-    : QDialog(parent),
-      ListsTabBtn(TabButton(QStringLiteral("Lists"), ListsTabIcon(), this)),
+    : QDialog(parent), ListsTabBtn(TabButton(QStringLiteral("Lists"), ListsTabIcon(), this)),
       WebTabBtn(TabButton(QStringLiteral("Web Search"), WebTabIcon(), this)),
-      Lists(new ListsTab(session, this)),
-      Web(new WebSearchTab(this)),
+      Lists(new ListsTab(session, this)), Web(new WebSearchTab(this)),
       OKBtn(new QPushButton(QStringLiteral("&OK"), this)),
-      CancelBtn(new QPushButton(QStringLiteral("&Cancel"), this)),
-      m_pages(new QStackedWidget(this))
+      CancelBtn(new QPushButton(QStringLiteral("&Cancel"), this)), m_pages(new QStackedWidget(this))
 {
     setWindowTitle(QStringLiteral("Options"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
@@ -97,6 +94,9 @@ void TOptsDlg::showTab(int index)
 
 int TOptsDlg::currentTab() const { return m_pages->currentIndex(); }
 
-void TOptsDlg::AddWebItem(const QString &AName, const QString &AURL) { Web->AddWebItem(AName, AURL); }
+void TOptsDlg::AddWebItem(const QString &AName, const QString &AURL)
+{
+    Web->AddWebItem(AName, AURL);
+}
 
 } // namespace options

@@ -8,8 +8,8 @@ namespace {
 
 bool CopiedAsIs(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '\'' ||
-           c == ',' || c == '-' || c == '.' || c == '_';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '\'' || c == ',' || c == '-' || c == '.' || c == '_';
 }
 
 } // namespace

@@ -41,8 +41,9 @@ QString LowerAsciiLetters(QString text)
 // DF) is never replaced again.
 QString FillPlaceholders(const QString &text, const QString &name, const QString &dist, int cp)
 {
-    const QString values[4] = {EncodeUrlValue(name, cp), EncodeUrlValue(LowerAsciiLetters(name), cp),
-                               EncodeUrlValue(dist, cp), EncodeUrlValue(LowerAsciiLetters(dist), cp)};
+    const QString values[4] = {
+        EncodeUrlValue(name, cp), EncodeUrlValue(LowerAsciiLetters(name), cp),
+        EncodeUrlValue(dist, cp), EncodeUrlValue(LowerAsciiLetters(dist), cp)};
     QString result;
     result.reserve(text.size() + 64);
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -42,16 +42,11 @@ QPushButton *TextButton(const QString &caption, QWidget *parent)
 } // namespace
 
 WebSearchTab::WebSearchTab(QWidget *parent)
-    : QWidget(parent),
-      URLList(new QTreeWidget(this)),
-      NameEdit(new QLineEdit(this)),
-      URLEdit(new QLineEdit(this)),
-      UpBtn(ArrowButton(true, this)),
-      DownBtn(ArrowButton(false, this)),
-      WebDelBtn(TextButton(QStringLiteral("&Delete"), this)),
+    : QWidget(parent), URLList(new QTreeWidget(this)), NameEdit(new QLineEdit(this)),
+      URLEdit(new QLineEdit(this)), UpBtn(ArrowButton(true, this)),
+      DownBtn(ArrowButton(false, this)), WebDelBtn(TextButton(QStringLiteral("&Delete"), this)),
       ApplyBtn(TextButton(QStringLiteral("&Apply"), this)),
-      WebAddBtn(TextButton(QStringLiteral("&Add"), this)),
-      InfoLbl(new QLabel(this))
+      WebAddBtn(TextButton(QStringLiteral("&Add"), this)), InfoLbl(new QLabel(this))
 {
     URLList->setColumnCount(2);
     URLList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("URL")});

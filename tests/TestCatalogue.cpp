@@ -8,8 +8,9 @@ TestCatalogue::TestCatalogue()
     : m_path(m_dir.filePath(QStringLiteral("test.wdb"))),
       m_session(std::make_unique<db::CatalogueSession>())
 {
-    const int rc = db::CreateOrOpenCatalogue(*m_session, m_path, Version, credentials(),
-                                             [](const QString &m) { qWarning("%s", qPrintable(m)); });
+    const int rc =
+        db::CreateOrOpenCatalogue(*m_session, m_path, Version, credentials(),
+                                  [](const QString &m) { qWarning("%s", qPrintable(m)); });
     if (rc != 0)
         qFatal("could not create the test catalogue");
 }

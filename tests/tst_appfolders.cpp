@@ -48,21 +48,24 @@ private slots:
         QTest::addColumn<bool>("noDonate");
         QTest::addColumn<QString>("fileName");
         QTest::newRow("nothing") << QStringList() << false << false << false << QString();
-        QTest::newRow("portable") << QStringList{"-portable"} << true << false << false << QString();
-        QTest::newRow("upper case counts") << QStringList{"-PORTABLE"} << true << false << false
-                                           << QString();
+        QTest::newRow("portable") << QStringList{"-portable"} << true << false << false
+                                  << QString();
+        QTest::newRow("upper case counts")
+            << QStringList{"-PORTABLE"} << true << false << false << QString();
         QTest::newRow("near misses ignored")
-            << QStringList{"--portable", "-portable=1", "portable", "-nodonate2", "-open"}
-            << false << false << false << QString();
-        QTest::newRow("both layouts") << QStringList{"-PortableApps", "-portable"} << true << true
-                                      << false << QString();
-        QTest::newRow("no donate") << QStringList{"-NoDonate"} << false << false << true << QString();
+            << QStringList{"--portable", "-portable=1", "portable", "-nodonate2", "-open"} << false
+            << false << false << QString();
+        QTest::newRow("both layouts")
+            << QStringList{"-PortableApps", "-portable"} << true << true << false << QString();
+        QTest::newRow("no donate")
+            << QStringList{"-NoDonate"} << false << false << true << QString();
         QTest::newRow("open keeps case") << QStringList{"-OPEN=/Data/A.wdb"} << false << false
                                          << false << QStringLiteral("/Data/A.wdb");
         QTest::newRow("second open counts")
             << QStringList{"-open=/a.wdb", "x", "-Open=/Ærø/b.wdb"} << false << false << false
             << QStringLiteral("/Ærø/b.wdb");
-        QTest::newRow("empty open") << QStringList{"-open="} << false << false << false << QString();
+        QTest::newRow("empty open")
+            << QStringList{"-open="} << false << false << false << QString();
     }
     void parseCommandLine()
     {
@@ -83,8 +86,8 @@ private slots:
         const QString existing = m_home.filePath(QStringLiteral("cellar.fdb"));
         QFile file(existing);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QTest::newRow("bare catalogue") << QStringList{"/cellar/Ærø.wdb"}
-                                        << QStringList{"/cellar/Ærø.wdb"};
+        QTest::newRow("bare catalogue")
+            << QStringList{"/cellar/Ærø.wdb"} << QStringList{"/cellar/Ærø.wdb"};
         QTest::newRow("suffix in any case") << QStringList{"a.WDB"} << QStringList{"a.WDB"};
         QTest::newRow("existing file") << QStringList{existing} << QStringList{existing};
         QTest::newRow("missing file without suffix")
@@ -116,8 +119,8 @@ private slots:
         QTest::newRow("none") << QStringList{"-open=/a.wdb", "-h", "-help", "-version"}
                               << int(InfoRequest::None);
         QTest::newRow("help") << QStringList{"/a.wdb", "--help"} << int(InfoRequest::Help);
-        QTest::newRow("first wins") << QStringList{"--version", "--help"}
-                                    << int(InfoRequest::Version);
+        QTest::newRow("first wins")
+            << QStringList{"--version", "--help"} << int(InfoRequest::Version);
     }
     void requestedInfo()
     {
@@ -129,10 +132,14 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("stripped");
-        QTest::newRow("deep") << "/media/e/Apps/Suite/App/Prog/" << "/media/e/Apps/Suite";
-        QTest::newRow("two levels") << "/a/bb/cc/" << "/a";
-        QTest::newRow("one level") << "/ab/cd/" << "/ab";
-        QTest::newRow("too short to cut") << "/p/" << "/p/";
+        QTest::newRow("deep") << "/media/e/Apps/Suite/App/Prog/"
+                              << "/media/e/Apps/Suite";
+        QTest::newRow("two levels") << "/a/bb/cc/"
+                                    << "/a";
+        QTest::newRow("one level") << "/ab/cd/"
+                                   << "/ab";
+        QTest::newRow("too short to cut") << "/p/"
+                                          << "/p/";
     }
     void stripTwoFolderLevels()
     {
@@ -144,10 +151,12 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("set") << "/media/u3/data" << "/media/u3/data";
+        QTest::newRow("set") << "/media/u3/data"
+                             << "/media/u3/data";
         QTest::newRow("unset") << QString() << QString();
         QTest::newRow("unexpanded name") << "%drammery_test_var%" << QString();
-        QTest::newRow("percent text kept") << "%other%" << "%other%";
+        QTest::newRow("percent text kept") << "%other%"
+                                           << "%other%";
     }
     void environmentValue()
     {
@@ -170,8 +179,9 @@ private slots:
                      QStringLiteral("/Drammery/"));
         QVERIFY(f.DocumentsFolder.startsWith(m_home.path()));
         QVERIFY(!QFileInfo::exists(f.DocumentsFolder));
-        QVERIFY(f.TempFolder.startsWith(QDir(m_home.filePath(QStringLiteral("tmp"))).canonicalPath() +
-                                        QStringLiteral("/Drammery")));
+        QVERIFY(
+            f.TempFolder.startsWith(QDir(m_home.filePath(QStringLiteral("tmp"))).canonicalPath() +
+                                    QStringLiteral("/Drammery")));
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(f.TempFolder).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0700);
@@ -181,7 +191,8 @@ private slots:
     void portableMode()
     {
         bool portable = true, apps = false;
-        const DataFolders f = DetermineDataFolders(QStringLiteral("/media/stick/Drammery"), portable, apps);
+        const DataFolders f =
+            DetermineDataFolders(QStringLiteral("/media/stick/Drammery"), portable, apps);
         for (const QString &folder : {f.SettingsFolder, f.DocumentsFolder, f.TempFolder})
             QCOMPARE(folder, QStringLiteral("/media/stick/Drammery/"));
     }
@@ -191,9 +202,11 @@ private slots:
     void portableAppsMode()
     {
         bool portable = true, apps = true;
-        const QString program = m_home.filePath(QStringLiteral("PortableApps/CellarPortable/App/Cellar"));
+        const QString program =
+            m_home.filePath(QStringLiteral("PortableApps/CellarPortable/App/Cellar"));
         const DataFolders f = DetermineDataFolders(program, portable, apps);
-        QCOMPARE(f.SettingsFolder, m_home.filePath(QStringLiteral("PortableApps/CellarPortable/Data/")));
+        QCOMPARE(f.SettingsFolder,
+                 m_home.filePath(QStringLiteral("PortableApps/CellarPortable/Data/")));
         QCOMPARE(f.TempFolder, f.SettingsFolder);
         QString mount = QStorageInfo(m_home.path()).rootPath();
         if (mount.endsWith(u'/'))
@@ -226,7 +239,8 @@ private slots:
             DetermineDataFolders(QStringLiteral("/opt/drammery"), portable, apps);
             QFAIL("no error raised");
         } catch (const std::runtime_error &e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Temp data folder could not be found!"));
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("Temp data folder could not be found!"));
         }
         setEnv("TMPDIR", m_home.filePath(QStringLiteral("tmp")));
     }

@@ -53,7 +53,8 @@ private slots:
         QTest::newRow("plain") << QStringList{"Shop", "Wiki"} << QStringLiteral("Shop,Wiki");
         QTest::newRow("comma") << QStringList{"Shop, Europe", "x"}
                                << QStringLiteral("\"Shop, Europe\",x");
-        QTest::newRow("quotes") << QStringList{"say \"hi\""} << QStringLiteral("\"say \"\"hi\"\"\"");
+        QTest::newRow("quotes") << QStringList{"say \"hi\""}
+                                << QStringLiteral("\"say \"\"hi\"\"\"");
         QTest::newRow("inner blanks kept") << QStringList{"a b", "c"} << QStringLiteral("a b,c");
         QTest::newRow("last empty") << QStringList{"a", ""} << QStringLiteral("a,");
         QTest::newRow("first empty") << QStringList{"", "a"} << QStringLiteral(",a");
@@ -138,12 +139,12 @@ private slots:
             utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
         }
         QTest::newRow("utf-8") << text.toUtf8() << int(TextEncoding::Utf8);
-        QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF") + text.toUtf8()
-                                   << int(TextEncoding::Utf8Bom);
+        QTest::newRow("utf-8 bom")
+            << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << int(TextEncoding::Utf8Bom);
         QTest::newRow("utf-16le") << utf16le << int(TextEncoding::Utf16LE);
         QTest::newRow("utf-16be") << utf16be << int(TextEncoding::Utf16BE);
-        QTest::newRow("windows-1252") << QByteArray("[WebSearch]\nNames=\xC6r\xF8 \x80\n")
-                                      << int(TextEncoding::Windows1252);
+        QTest::newRow("windows-1252")
+            << QByteArray("[WebSearch]\nNames=\xC6r\xF8 \x80\n") << int(TextEncoding::Windows1252);
     }
     // Each encoding is recognised, read into the same text and written back byte for byte.
     void encodings()
@@ -176,13 +177,14 @@ private slots:
     {
         const DataFolders f = folders();
         QFile::remove(SettingsFilePath(f));
-        writeAll(SettingsFilePath(f), "[position]\nleft=0x20\ntop=junk\n"
-                                      "[Filters]\nSearchField=30\nGroupField=3\nSortField=15\n"
-                                      "SortDir=5\n"
-                                      "[WebSearch]\nNames=\"Shop, Europe\",Wiki,Extra\n"
-                                      "URLs=a|b,c\n"
-                                      "[CSV]\nFields=1,99,3\nDelimiter=\nQualifier='x\n"
-                                      "[XML]\nFields=1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\n");
+        writeAll(SettingsFilePath(f),
+                 "[position]\nleft=0x20\ntop=junk\n"
+                 "[Filters]\nSearchField=30\nGroupField=3\nSortField=15\n"
+                 "SortDir=5\n"
+                 "[WebSearch]\nNames=\"Shop, Europe\",Wiki,Extra\n"
+                 "URLs=a|b,c\n"
+                 "[CSV]\nFields=1,99,3\nDelimiter=\nQualifier='x\n"
+                 "[XML]\nFields=1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\n");
         StoredSettings s;
         s.bounds = QRect(5, 6, 700, 500);
         s.csvDelimiter = QChar(u'|');
@@ -255,9 +257,12 @@ private slots:
     {
         QTest::addColumn<QString>("catalogue");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("in program folder") << "P/Prog/whisky.wdb" << "whisky.wdb";
-        QTest::newRow("below") << "P/Prog/sub/w.wdb" << "sub/w.wdb";
-        QTest::newRow("beside") << "docs/Drammery/w.wdb" << "../../docs/Drammery/w.wdb";
+        QTest::newRow("in program folder") << "P/Prog/whisky.wdb"
+                                           << "whisky.wdb";
+        QTest::newRow("below") << "P/Prog/sub/w.wdb"
+                               << "sub/w.wdb";
+        QTest::newRow("beside") << "docs/Drammery/w.wdb"
+                                << "../../docs/Drammery/w.wdb";
     }
     void relativePaths()
     {
@@ -314,13 +319,13 @@ private slots:
         QTest::addColumn<QChar>("delimiter");
         QTest::addColumn<QChar>("qualifier");
         QTest::addColumn<QString>("written"); // the two lines as the file holds them
-        QTest::newRow("tab and space") << QChar(u'\t') << QChar(u' ')
-                                       << "Delimiter=\"\t\"\nQualifier=\" \"\n";
-        QTest::newRow("space and tab") << QChar(u' ') << QChar(u'\t')
-                                       << "Delimiter=\" \"\nQualifier=\"\t\"\n";
+        QTest::newRow("tab and space")
+            << QChar(u'\t') << QChar(u' ') << "Delimiter=\"\t\"\nQualifier=\" \"\n";
+        QTest::newRow("space and tab")
+            << QChar(u' ') << QChar(u'\t') << "Delimiter=\" \"\nQualifier=\"\t\"\n";
         // As every earlier version wrote them.
-        QTest::newRow("semicolon and quote") << QChar(u';') << QChar(u'"')
-                                             << "Delimiter=;\nQualifier=\"\n";
+        QTest::newRow("semicolon and quote")
+            << QChar(u';') << QChar(u'"') << "Delimiter=;\nQualifier=\"\n";
         QTest::newRow("none") << QChar() << QChar() << "Delimiter=\nQualifier=\n";
     }
     void csvCharactersSurvive()
@@ -348,7 +353,8 @@ private slots:
         const DataFolders f = folders();
         QFile::remove(SettingsFilePath(f));
         StoredSettings in;
-        in.WebNames = {QStringLiteral("Shop\rEurope"), QStringLiteral("end\r"), QStringLiteral("\rstart")};
+        in.WebNames = {QStringLiteral("Shop\rEurope"), QStringLiteral("end\r"),
+                       QStringLiteral("\rstart")};
         in.WebURLs = {QStringLiteral("a\rb"), QStringLiteral("c"), QStringLiteral("d")};
         SaveSettings(SettingsFilePath(f), f, in, QString());
         StoredSettings out;
@@ -405,8 +411,8 @@ private slots:
         const QString path = SettingsFilePath(f);
         QFile::remove(path);
         writeAll(path, before);
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ReadGroup | QFile::ReadOther));
         const mode_t mask = ::umask(022);
         StoredSettings s;
         LoadSettings(path, f, s);

@@ -35,9 +35,10 @@ class TestAppWindow : public QObject {
     void insertRecords(db::CatalogueSession &s, const QStringList &names)
     {
         for (int i = 0; i < names.size(); ++i) {
-            s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(%1, '%2'))")
-                                   .arg(100 + i)
-                                   .arg(names[i]));
+            s.MainQuery.setSql(
+                QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(%1, '%2'))")
+                    .arg(100 + i)
+                    .arg(names[i]));
             s.MainQuery.execute();
         }
         s.MainTransaction.commit();
@@ -77,9 +78,12 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("plain") << "/cellar/whisky.wdb" << "Drammery - whisky";
-        QTest::newRow("last extension only") << "/c/my.cellar.wdb" << "Drammery - my.cellar";
-        QTest::newRow("no extension") << "/c/Ærø" << "Drammery - Ærø";
+        QTest::newRow("plain") << "/cellar/whisky.wdb"
+                               << "Drammery - whisky";
+        QTest::newRow("last extension only") << "/c/my.cellar.wdb"
+                                             << "Drammery - my.cellar";
+        QTest::newRow("no extension") << "/c/Ærø"
+                                      << "Drammery - Ærø";
     }
     void caption()
     {
@@ -91,12 +95,18 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("added") << "Could not create directory: /x/" << "Could not create directory: /x/.";
-        QTest::newRow("has one") << "Done." << "Done.";
-        QTest::newRow("lower code") << "Really!" << "Really!";
-        QTest::newRow("comma counts as lower") << "list," << "list,";
-        QTest::newRow("letter") << "boom" << "boom.";
-        QTest::newRow("slash is higher") << "a/" << "a/.";
+        QTest::newRow("added") << "Could not create directory: /x/"
+                               << "Could not create directory: /x/.";
+        QTest::newRow("has one") << "Done."
+                                 << "Done.";
+        QTest::newRow("lower code") << "Really!"
+                                    << "Really!";
+        QTest::newRow("comma counts as lower") << "list,"
+                                               << "list,";
+        QTest::newRow("letter") << "boom"
+                                << "boom.";
+        QTest::newRow("slash is higher") << "a/"
+                                         << "a/.";
     }
     void fullStopRule()
     {
@@ -107,9 +117,11 @@ private slots:
     void fileVersion()
     {
         // This test program links the shell, so it carries the program's version record.
-        QCOMPARE(FileVersionString(QCoreApplication::applicationFilePath()), QStringLiteral("1.0.7.0"));
+        QCOMPARE(FileVersionString(QCoreApplication::applicationFilePath()),
+                 QStringLiteral("1.0.7.0"));
         QCOMPARE(FileVersionString(QStringLiteral("/bin/sh")), QStringLiteral("0.0.0.0"));
-        QCOMPARE(FileVersionString(m_home.filePath(QStringLiteral("none"))), QStringLiteral("0.0.0.0"));
+        QCOMPARE(FileVersionString(m_home.filePath(QStringLiteral("none"))),
+                 QStringLiteral("0.0.0.0"));
         QCOMPARE(db::VersionToNumber(3, ProgramFileVersion()), 1000007000);
         TAbout about;
         about.setVersion(ProgramFileVersion());
@@ -145,7 +157,8 @@ private slots:
     void errorsFromHandlersAreShown()
     {
         bool after = false;
-        QTimer::singleShot(0, [] { throw db::DbError(QStringLiteral("lock conflict on no wait transaction")); });
+        QTimer::singleShot(
+            0, [] { throw db::DbError(QStringLiteral("lock conflict on no wait transaction")); });
         QTimer::singleShot(10, [&] { after = true; });
         QTRY_VERIFY(after);
         QCOMPARE(m_errors, QStringList{"Drammery|lock conflict on no wait transaction."});
@@ -179,7 +192,8 @@ private slots:
             QCOMPARE(w.statusText(), QStringLiteral("Visible records 2 of 3"));
 
             // A quick edit left in the open transaction survives the close.
-            session.MainQuery.setSql(QStringLiteral(R"(UPDATE whisky SET "bookmark" = -1 WHERE "wid" = 101)"));
+            session.MainQuery.setSql(
+                QStringLiteral(R"(UPDATE whisky SET "bookmark" = -1 WHERE "wid" = 101)"));
             session.MainQuery.execute();
             w.viewChoices().SortField = 5;
             w.viewChoices().sortDescending = true;
@@ -189,7 +203,8 @@ private slots:
         QFile ini(settingsFile());
         QVERIFY(ini.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(ini.readAll());
-        for (const char *section : {"[Position]", "[Filters]", "[WebSearch]", "[DataBase]", "[CSV]", "[XML]"})
+        for (const char *section :
+             {"[Position]", "[Filters]", "[WebSearch]", "[DataBase]", "[CSV]", "[XML]"})
             QVERIFY2(text.contains(QLatin1String(section)), section);
         QVERIFY(text.contains(QStringLiteral("SortField=5")));
         QVERIFY(text.contains(QStringLiteral("SortDir=1")));
@@ -203,7 +218,8 @@ private slots:
                  QFileInfo(path).canonicalFilePath());
         QCOMPARE(w2.TotalCount, 3);
         QCOMPARE(w2.viewChoices().SortField, 5);
-        again.MainQuery.setSql(QStringLiteral(R"(SELECT "bookmark" FROM whisky WHERE "wid" = 101)"));
+        again.MainQuery.setSql(
+            QStringLiteral(R"(SELECT "bookmark" FROM whisky WHERE "wid" = 101)"));
         again.MainQuery.open();
         QCOMPARE(again.MainQuery.asInteger(0), -1);
         again.MainQuery.close();
@@ -222,7 +238,8 @@ private slots:
         TWhiskyMain w(session, {QStringLiteral("-open=") + first});
         QVERIFY(m_errors.isEmpty());
         const QString caption = w.windowTitle();
-        DrammeryApplication::Guarded([&] { w.OpenCatalogue(blocker + QStringLiteral("/sub/x.wdb")); });
+        DrammeryApplication::Guarded(
+            [&] { w.OpenCatalogue(blocker + QStringLiteral("/sub/x.wdb")); });
         QCOMPARE(m_errors.size(), 1);
         QVERIFY2(m_errors[0].startsWith(QStringLiteral("Drammery|Could not create directory: ")),
                  qPrintable(m_errors[0]));
@@ -237,32 +254,52 @@ private slots:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("items");
         QTest::newRow("file") << "&File"
-                              << QStringList{"&New", "&Open", "-", "Import from CSV file",
-                                             "&Export to CSV file", "-", "Import from XML file",
-                                             "Export to &XML file", "-", "&Back up now…",
-                                             "&Restore from backup…", "&Check catalogue", "-",
-                                             "&Options", "-", "&Exit"};
+                              << QStringList{"&New",
+                                             "&Open",
+                                             "-",
+                                             "Import from CSV file",
+                                             "&Export to CSV file",
+                                             "-",
+                                             "Import from XML file",
+                                             "Export to &XML file",
+                                             "-",
+                                             "&Back up now…",
+                                             "&Restore from backup…",
+                                             "&Check catalogue",
+                                             "-",
+                                             "&Options",
+                                             "-",
+                                             "&Exit"};
         QTest::newRow("filters") << "F&ilters"
-                                 << QStringList{"All", "Owned", "Not owned", "-", "All", "Tasted",
-                                                "Not tasted", "-", "All", "Bookmarked", "Not bookmarked"};
+                                 << QStringList{"All", "Owned",      "Not owned",     "-",
+                                                "All", "Tasted",     "Not tasted",    "-",
+                                                "All", "Bookmarked", "Not bookmarked"};
         QTest::newRow("whisky") << "&Whisky"
-                                << QStringList{"&Add [Ctrl+A]", "&Edit [Ctrl+E]", "&Delete [Ctrl+D]", "-",
-                                               "Change date tasted", "&Wish [F3]", "-",
-                                               "&Web Search [Ctrl+W]", "-",
+                                << QStringList{"&Add [Ctrl+A]",
+                                               "&Edit [Ctrl+E]",
+                                               "&Delete [Ctrl+D]",
+                                               "-",
+                                               "Change date tasted",
+                                               "&Wish [F3]",
+                                               "-",
+                                               "&Web Search [Ctrl+W]",
+                                               "-",
                                                "&Statistics\u2026 [Ctrl+T]"};
-        QTest::newRow("bookmarks") << "&Bookmarks"
-                                   << QStringList{"Set/Remove Bookmark [Ins]", "-", "Next bookmark [F2]",
-                                                  "Previous bookmark [Ctrl+F2]", "-", "Clear all bookmarks"};
+        QTest::newRow("bookmarks")
+            << "&Bookmarks"
+            << QStringList{"Set/Remove Bookmark [Ins]",   "-", "Next bookmark [F2]",
+                           "Previous bookmark [Ctrl+F2]", "-", "Clear all bookmarks"};
         QTest::newRow("help") << "&Help"
-                              << QStringList{"&About", "Visit Home Page", "Drammery for Android", "-",
-                                             "Make a donation"};
+                              << QStringList{"&About", "Visit Home Page", "Drammery for Android",
+                                             "-", "Make a donation"};
     }
     void commandTable()
     {
         QFETCH(QString, menu);
         QFETCH(QStringList, items);
         db::CatalogueSession session;
-        TWhiskyMain w(session, {QStringLiteral("-open=") + m_home.filePath(QStringLiteral("ok/first.wdb"))});
+        TWhiskyMain w(session,
+                      {QStringLiteral("-open=") + m_home.filePath(QStringLiteral("ok/first.wdb"))});
         QMenu *found = nullptr;
         for (QAction *a : w.menuBar()->actions())
             if (a->text() == menu)
@@ -292,7 +329,8 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(bool, shown);
         db::CatalogueSession session;
-        TWhiskyMain w(session, args << QStringLiteral("-open=") + m_home.filePath(QStringLiteral("ok/first.wdb")));
+        TWhiskyMain w(session, args << QStringLiteral("-open=") +
+                                           m_home.filePath(QStringLiteral("ok/first.wdb")));
         w.show();
         QCOMPARE(w.DonateImage->isVisible(), shown);
         QVERIFY(w.DonateAct->isVisible());
@@ -305,9 +343,11 @@ private slots:
     void failedCreationShowsItsOwnBox()
     {
         db::CatalogueSession session;
-        TWhiskyMain w(session, {QStringLiteral("-open=") + m_home.filePath(QStringLiteral("ok/first.wdb"))});
+        TWhiskyMain w(session,
+                      {QStringLiteral("-open=") + m_home.filePath(QStringLiteral("ok/first.wdb"))});
         QVERIFY(m_errors.isEmpty());
-        const QString tooLong = m_home.filePath(QStringLiteral("long/") + QString(300, u'a') + QStringLiteral(".wdb"));
+        const QString tooLong =
+            m_home.filePath(QStringLiteral("long/") + QString(300, u'a') + QStringLiteral(".wdb"));
         DrammeryApplication::Guarded([&] { w.OpenCatalogue(tooLong); });
         QVERIFY2(m_errors.size() == 2, qPrintable(m_errors.join(u'\n')));
         QVERIFY2(m_errors[0].startsWith(QStringLiteral("Error|4:")), qPrintable(m_errors[0]));
@@ -322,10 +362,12 @@ private slots:
         QDir().mkpath(QFileInfo(settingsFile()).path());
         QFile ini(settingsFile());
         QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[WebSearch]\nNames=\"Shop, Europe\",Wiki\nURLs=https://a.example/%N,https://b.example/%n\n");
+        ini.write("[WebSearch]\nNames=\"Shop, "
+                  "Europe\",Wiki\nURLs=https://a.example/%N,https://b.example/%n\n");
         ini.close();
         db::CatalogueSession session;
-        TWhiskyMain w(session, {QStringLiteral("-open=") + m_home.filePath(QStringLiteral("ok/first.wdb"))});
+        TWhiskyMain w(session,
+                      {QStringLiteral("-open=") + m_home.filePath(QStringLiteral("ok/first.wdb"))});
         QVERIFY(m_errors.isEmpty());
         QCOMPARE(w.WebNames, (QStringList{"Shop, Europe", "Wiki"}));
         QCOMPARE(w.curWebMode, 0);
@@ -348,7 +390,8 @@ private slots:
         {
             TWhiskyMain w(session, {});
             QCOMPARE(m_errors.size(), 1);
-            QVERIFY2(m_errors[0].contains(QStringLiteral("could not be read")), qPrintable(m_errors[0]));
+            QVERIFY2(m_errors[0].contains(QStringLiteral("could not be read")),
+                     qPrintable(m_errors[0]));
             QVERIFY(w.close());
         }
         QCOMPARE(m_errors.size(), 2);
@@ -366,7 +409,8 @@ private slots:
             TWhiskyMain w(session, {QStringLiteral("-open=") + path});
             QVERIFY(m_errors.isEmpty());
             insertRecords(session, {"Kept"});
-            session.MainQuery.setSql(QStringLiteral(R"(UPDATE whisky SET "rating" = 7 WHERE "wid" = 100)"));
+            session.MainQuery.setSql(
+                QStringLiteral(R"(UPDATE whisky SET "rating" = 7 WHERE "wid" = 100)"));
             session.MainQuery.execute();
             QFile::remove(settingsFile());
             QVERIFY(QDir().mkpath(settingsFile()));
@@ -375,8 +419,11 @@ private slots:
             QVERIFY(!session.CatalogueDb.isConnected());
         }
         QVERIFY(QDir().rmdir(settingsFile()));
-        QCOMPARE(db::OpenCatalogueFile(session, path, 1000007000, {QStringLiteral("SYSDBA"), QString()}), 0);
-        session.MainQuery.setSql(QStringLiteral(R"(SELECT "rating" FROM whisky WHERE "wid" = 100)"));
+        QCOMPARE(
+            db::OpenCatalogueFile(session, path, 1000007000, {QStringLiteral("SYSDBA"), QString()}),
+            0);
+        session.MainQuery.setSql(
+            QStringLiteral(R"(SELECT "rating" FROM whisky WHERE "wid" = 100)"));
         session.MainQuery.open();
         QCOMPARE(session.MainQuery.asInteger(0), 7);
         session.MainQuery.close();

@@ -25,31 +25,31 @@ struct Row {
 // Distilleries: a row with id 0, rows whose texts are "0" and "-1", one without records; two
 // records have no distillery.
 const Row Rows[] = {
-    {1, "Alpha", "100", 80, 50, 46, 0.7},
-    {2, "Bravo", "100", 0, 50, 46, 0.7},
-    {3, "Charlie", "101", 85, 0, 43, 0.7},
-    {4, "Delta", "NULL", 90, 40, 0, 0.7},
-    {5, "Echo", "102", 70, 30, 40, 1},
-    {6, "Foxtrot", "0", 0, 0, 0, 0.7},
+    {1, "Alpha", "100", 80, 50, 46, 0.7},  {2, "Bravo", "100", 0, 50, 46, 0.7},
+    {3, "Charlie", "101", 85, 0, 43, 0.7}, {4, "Delta", "NULL", 90, 40, 0, 0.7},
+    {5, "Echo", "102", 70, 30, 40, 1},     {6, "Foxtrot", "0", 0, 0, 0, 0.7},
     {7, "Golf", "NULL", 75, 60, 57, 0.5},
 };
 
 void fill(TestCatalogue &c)
 {
     c.exec(QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (0, 'Aberlour'))"));
-    c.exec(QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (100, 'Glenlivet'))"));
+    c.exec(
+        QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (100, 'Glenlivet'))"));
     c.exec(QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (101, '0'))"));
     c.exec(QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (102, '-1'))"));
     c.exec(QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (103, 'Ardbeg'))"));
     c.exec(QStringLiteral(R"(INSERT INTO COLORS ("clid", "value") VALUES (100, 'Amber'))"));
     for (const Row &r : Rows)
-        c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery", "rating", "price", "strength", "volume") VALUES (%1, '%2', %3, %4, %5, %6, %7))")
-                   .arg(r.wid)
-                   .arg(QLatin1String(r.name), QLatin1String(r.distillery))
-                   .arg(r.rating)
-                   .arg(r.price)
-                   .arg(r.strength)
-                   .arg(r.volume));
+        c.exec(
+            QStringLiteral(
+                R"(INSERT INTO whisky ("wid", "name", "distillery", "rating", "price", "strength", "volume") VALUES (%1, '%2', %3, %4, %5, %6, %7))")
+                .arg(r.wid)
+                .arg(QLatin1String(r.name), QLatin1String(r.distillery))
+                .arg(r.rating)
+                .arg(r.price)
+                .arg(r.strength)
+                .arg(r.volume));
 }
 
 ViewChoices groupedBy(int field)
@@ -120,7 +120,8 @@ void TestCatalogueModel::recordNodeFields()
     TestCatalogue c;
     fill(c);
     auto &s = c.session();
-    s.MainQuery.setSql(QStringLiteral(R"(UPDATE whisky SET "age" = 12, "color" = 100, "bookmark" = -1, "wish" = 0, "img" = NULL, "distilled" = 1990, "bottled" = 2002, "dateadded" = '2021-03-04', "datetasted" = NULL, "nose" = :NOSE, "url" = :URL WHERE "wid" = 1)"));
+    s.MainQuery.setSql(QStringLiteral(
+        R"(UPDATE whisky SET "age" = 12, "color" = 100, "bookmark" = -1, "wish" = 0, "img" = NULL, "distilled" = 1990, "bottled" = 2002, "dateadded" = '2021-03-04', "datetasted" = NULL, "nose" = :NOSE, "url" = :URL WHERE "wid" = 1)"));
     const QString nose = QStringLiteral("Torf, Rauch – süß\r\nzweite Zeile");
     s.MainQuery.setParam(QStringLiteral("NOSE"), nose);
     s.MainQuery.setParam(QStringLiteral("URL"), QStringLiteral("http://example.org/a"));
@@ -129,7 +130,7 @@ void TestCatalogueModel::recordNodeFields()
     CatalogueModel m(s);
     m.RefreshCatalogue();
     const CatalogueNodeData &a = m.nodeData(m.index(0, 0)); // Alpha sorts first
-    QVERIFY(!m.hasNotes(m.index(0, 0))); // read when the row is shown
+    QVERIFY(!m.hasNotes(m.index(0, 0)));                    // read when the row is shown
     m.ensureNotes({}, 0, 0);
     QVERIFY(m.hasNotes(m.index(0, 0)));
     QCOMPARE(a.wid, 1);
@@ -187,8 +188,12 @@ void TestCatalogueModel::bfybAndPpl()
     const QModelIndex i = m.indexOfRecord(wid);
     QVERIFY(i.isValid());
     const CatalogueNodeData &d = m.nodeData(i);
-    const double bfyb = c.scalar(QStringLiteral(R"(SELECT "bfyb" FROM whisky WHERE "wid" = %1)").arg(wid)).toDouble();
-    const double ppl = c.scalar(QStringLiteral(R"(SELECT "ppl" FROM whisky WHERE "wid" = %1)").arg(wid)).toDouble();
+    const double bfyb =
+        c.scalar(QStringLiteral(R"(SELECT "bfyb" FROM whisky WHERE "wid" = %1)").arg(wid))
+            .toDouble();
+    const double ppl =
+        c.scalar(QStringLiteral(R"(SELECT "ppl" FROM whisky WHERE "wid" = %1)").arg(wid))
+            .toDouble();
     QVERIFY(bfyb != 0); // the database computes one for every record
     QCOMPARE(d.bfyb, hasBfyb ? qint16(qRound(bfyb)) : qint16(0));
     if (hasPpl)
@@ -233,8 +238,10 @@ void TestCatalogueModel::groupedRefillAndExpansion()
         std::set<int> wids;
     };
     // Ordered by value: no value first, then "-1", "0", then the names.
-    const std::vector<Group> expected{{"Undefined", -2, {4, 7}},   {"Undefined", 102, {5}},
-                                      {"Undefined", 101, {3}},     {"Aberlour", 0, {6}},
+    const std::vector<Group> expected{{"Undefined", -2, {4, 7}},
+                                      {"Undefined", 102, {5}},
+                                      {"Undefined", 101, {3}},
+                                      {"Aberlour", 0, {6}},
                                       {"Glenlivet", 100, {1, 2}}};
     QCOMPARE(m.rowCount(), int(expected.size()));
     QCOMPARE(m.VisCount(), 7);
@@ -378,7 +385,8 @@ void TestCatalogueModel::failingRefillKeepsModelSound()
     TestCatalogue c;
     fill(c);
     // A stored volume of 0 makes the computed price per litre fail when its row is read.
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "price", "volume") VALUES (8, 'Zulu', 10, 0))"));
+    c.exec(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "price", "volume") VALUES (8, 'Zulu', 10, 0))"));
     CatalogueModel m(c.session());
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy requested(&m, &CatalogueModel::recordSelectionRequested);
@@ -408,7 +416,8 @@ void TestCatalogueModel::failingExpansionKeepsRecordsRead()
 {
     TestCatalogue c;
     fill(c);
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "price", "volume", "distillery") VALUES (8, 'Zulu', 10, 0, 100))"));
+    c.exec(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "price", "volume", "distillery") VALUES (8, 'Zulu', 10, 0, 100))"));
     CatalogueModel m(c.session());
     ViewChoices v = groupedBy(16);
     v.SortField = 4; // price: the group list itself reads no price per litre

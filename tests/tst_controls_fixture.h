@@ -59,8 +59,10 @@ public:
         const QVariant group = lookup(r.group, db::LookupKind::Group);
         const qint32 wid = ++m_lastWid;
         s.MainQuery.setSql(QStringLiteral(
-            "INSERT INTO whisky (\"wid\", \"name\", \"distillery\", \"type\", \"group\", \"rating\", "
-            "\"price\", \"volume\", \"strength\", \"age\", \"nose\", \"url\", \"bookmark\", \"wish\", "
+            "INSERT INTO whisky (\"wid\", \"name\", \"distillery\", \"type\", \"group\", "
+            "\"rating\", "
+            "\"price\", \"volume\", \"strength\", \"age\", \"nose\", \"url\", \"bookmark\", "
+            "\"wish\", "
             "\"dateadded\", \"datetasted\") VALUES (:WID, :NAME, :DIST, :TYPE, :GRP, :RATING, "
             ":PRICE, :VOLUME, :STRENGTH, :AGE, :NOSE, :URL, :BOOK, :WISH, :ADDED, :TASTED)"));
         s.MainQuery.setParam(QStringLiteral(":WID"), wid);
@@ -73,8 +75,10 @@ public:
         s.MainQuery.setParam(QStringLiteral(":VOLUME"), r.volume);
         s.MainQuery.setParam(QStringLiteral(":STRENGTH"), r.strength);
         s.MainQuery.setParam(QStringLiteral(":AGE"), r.age);
-        s.MainQuery.setParam(QStringLiteral(":NOSE"), r.nose.isEmpty() ? QVariant() : QVariant(r.nose));
-        s.MainQuery.setParam(QStringLiteral(":URL"), r.url.isEmpty() ? QVariant() : QVariant(r.url));
+        s.MainQuery.setParam(QStringLiteral(":NOSE"),
+                             r.nose.isEmpty() ? QVariant() : QVariant(r.nose));
+        s.MainQuery.setParam(QStringLiteral(":URL"),
+                             r.url.isEmpty() ? QVariant() : QVariant(r.url));
         s.MainQuery.setParam(QStringLiteral(":BOOK"), r.bookmark ? -1 : 0);
         s.MainQuery.setParam(QStringLiteral(":WISH"), r.wish ? -1 : 0);
         s.MainQuery.setParam(QStringLiteral(":ADDED"), r.dateadded);

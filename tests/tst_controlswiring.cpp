@@ -33,10 +33,14 @@ class ControlsWiringTest : public QObject {
 
         Window(const QString &path)
         {
-            w = std::make_unique<TWhiskyMain>(session, QStringList{QStringLiteral("-open=") + path});
-            for (const char *values : {R"(1, 'Glen A', 0, 0)", R"(2, 'Glen B', 0, 0)", R"(3, 'Islay C', 0, 40)"}) {
-                session.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "bookmark", "price") VALUES(%1))")
-                                             .arg(QLatin1String(values)));
+            w = std::make_unique<TWhiskyMain>(session,
+                                              QStringList{QStringLiteral("-open=") + path});
+            for (const char *values :
+                 {R"(1, 'Glen A', 0, 0)", R"(2, 'Glen B', 0, 0)", R"(3, 'Islay C', 0, 40)"}) {
+                session.MainQuery.setSql(
+                    QStringLiteral(
+                        R"(INSERT INTO whisky ("wid", "name", "bookmark", "price") VALUES(%1))")
+                        .arg(QLatin1String(values)));
                 session.MainQuery.execute();
             }
             session.MainTransaction.commit();
@@ -49,7 +53,9 @@ class ControlsWiringTest : public QObject {
         ~Window() { w->close(); }
         QString stored(const char *column, int wid)
         {
-            session.MainQuery.setSql(QStringLiteral(R"(SELECT "%1" FROM whisky WHERE "wid" = %2)").arg(QLatin1String(column)).arg(wid));
+            session.MainQuery.setSql(QStringLiteral(R"(SELECT "%1" FROM whisky WHERE "wid" = %2)")
+                                         .arg(QLatin1String(column))
+                                         .arg(wid));
             session.MainQuery.open();
             const QString value = session.MainQuery.asString(0);
             session.MainQuery.close();
@@ -102,7 +108,8 @@ private slots:
 
         QTest::mouseClick(w.SortFieldBtn, Qt::LeftButton);
         QVERIFY(w.SortPopup->isVisible());
-        QCOMPARE(w.SortPopup->pos(), w.SortFieldBtn->mapToGlobal(QPoint(w.SortFieldBtn->width(), 0)));
+        QCOMPARE(w.SortPopup->pos(),
+                 w.SortFieldBtn->mapToGlobal(QPoint(w.SortFieldBtn->width(), 0)));
         w.SortPopup->actions().first()->trigger(); // Name again: descending
         w.SortPopup->hide();
         QCOMPARE(refills.count(), 3);

@@ -23,7 +23,8 @@ private slots:
 
 namespace {
 
-const QString GlenX = QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age") VALUES(1, 'Glen X', 12))");
+const QString GlenX =
+    QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age") VALUES(1, 'Glen X', 12))");
 
 QByteArray exportBytes(TestCatalogue &c, const ViewChoices &choices, const CsvSettings &settings)
 {
@@ -49,27 +50,33 @@ void TestCsvExport::bytes_data()
 
     const QByteArray bom("\xEF\xBB\xBF");
     const QString sc = QStringLiteral(";"), dq = QStringLiteral("\""), us = QStringLiteral("en_US");
-    const QStringList two{GlenX, QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(2, 'Other'))")};
+    const QStringList two{
+        GlenX, QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(2, 'Other'))")};
 
-    QTest::newRow("no field chosen") << two << QList<int>{} << sc << dq << false << us << ViewChoices{}
-                                     << bom + "\r\n\r\n";
-    QTest::newRow("no field chosen, with header") << two << QList<int>{} << sc << dq << true << us
-                                                  << ViewChoices{} << bom + "\r\n\r\n\r\n";
+    QTest::newRow("no field chosen")
+        << two << QList<int>{} << sc << dq << false << us << ViewChoices{} << bom + "\r\n\r\n";
+    QTest::newRow("no field chosen, with header")
+        << two << QList<int>{} << sc << dq << true << us << ViewChoices{} << bom + "\r\n\r\n\r\n";
     QTest::newRow("name, age, comment with header")
         << QStringList{GlenX} << QList<int>{0, 1, 13} << sc << dq << true << us << ViewChoices{}
         << bom + "Name;Age;Comment;\r\n\"Glen X\";12;\"\";\r\n";
     QTest::newRow("qualifier doubled, line break kept")
-        << QStringList{QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "comment") VALUES(1, 'a', 'say "hi"' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'bye'))")}
+        << QStringList{QStringLiteral(
+               R"(INSERT INTO whisky ("wid", "name", "comment") VALUES(1, 'a', 'say "hi"' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'bye'))")}
         << QList<int>{13, 0} << sc << dq << false << us << ViewChoices{}
         << bom + "\"say \"\"hi\"\"\r\nbye\";\"a\";\r\n";
     QTest::newRow("empty qualifier encloses nothing")
-        << QStringList{QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age") VALUES(1, 'a;"b"', 3))")}
-        << QList<int>{0, 1} << sc << QString() << false << us << ViewChoices{} << bom + "a;\"b\";3;\r\n";
+        << QStringList{QStringLiteral(
+               R"(INSERT INTO whisky ("wid", "name", "age") VALUES(1, 'a;"b"', 3))")}
+        << QList<int>{0, 1} << sc << QString() << false << us << ViewChoices{}
+        << bom + "a;\"b\";3;\r\n";
     QTest::newRow("age 0, no date tasted, empty lookup")
-        << QStringList{QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age") VALUES(1, 'a', 0))")}
+        << QStringList{QStringLiteral(
+               R"(INSERT INTO whisky ("wid", "name", "age") VALUES(1, 'a', 0))")}
         << QList<int>{1, 7, 16} << sc << dq << false << us << ViewChoices{} << bom + "0;;\"\";\r\n";
     QTest::newRow("non-ASCII text in UTF-8, tab delimiter")
-        << QStringList{QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "location") VALUES(1, 'Ærø – Café', 2))")}
+        << QStringList{QStringLiteral(
+               R"(INSERT INTO whisky ("wid", "name", "location") VALUES(1, 'Ærø – Café', 2))")}
         << QList<int>{0, 15} << QStringLiteral("\t") << dq << false << us << ViewChoices{}
         << bom + "\"\xC3\x86r\xC3\xB8 \xE2\x80\x93 Caf\xC3\xA9\"\t\"Islay\"\t\r\n";
 
@@ -84,10 +91,12 @@ void TestCsvExport::bytes_data()
         << bom + "42;0,7;43,5;5;60;-5,84;05.03.2024;30.11.2024;-3;\r\n";
 
     const QStringList three{
-        QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES(1, 'Bravo', NULL))"),
+        QStringLiteral(
+            R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES(1, 'Bravo', NULL))"),
         QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES(7, 'Glen'))"),
         QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES(2, 'Alpha', 7))"),
-        QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery", "bookmark") VALUES(3, 'Charlie', 7, -1))")};
+        QStringLiteral(
+            R"(INSERT INTO whisky ("wid", "name", "distillery", "bookmark") VALUES(3, 'Charlie', 7, -1))")};
     ViewChoices grouped;
     grouped.GroupField = 16;
     grouped.sortDescending = true;
@@ -98,8 +107,8 @@ void TestCsvExport::bytes_data()
     searched.findText = QStringLiteral("glen");
     searched.SearchField = 16;
     searched.bookMode = 2;
-    QTest::newRow("search and filter apply") << three << QList<int>{0, 16} << sc << dq << false << us
-                                             << searched << bom + "\"Alpha\";\"Glen\";\r\n";
+    QTest::newRow("search and filter apply") << three << QList<int>{0, 16} << sc << dq << false
+                                             << us << searched << bom + "\"Alpha\";\"Glen\";\r\n";
     QTest::newRow("settings index outside the table dropped")
         << QStringList{GlenX} << QList<int>{24, 1, -1} << sc << dq << true << us << ViewChoices{}
         << bom + "Age;\r\n12;\r\n";
@@ -148,8 +157,9 @@ void TestCsvExport::fileThatCannotBeCreated()
 {
     TestCatalogue c;
     const CsvSettings settings{{0}, u';', u'"', false};
-    QVERIFY_THROWS_EXCEPTION(CsvError, ExportCsv(c.session(), ViewChoices{}, settings,
-                                                 c.folder() + QStringLiteral("/no/such/folder/x.csv")));
+    QVERIFY_THROWS_EXCEPTION(CsvError,
+                             ExportCsv(c.session(), ViewChoices{}, settings,
+                                       c.folder() + QStringLiteral("/no/such/folder/x.csv")));
 }
 
 QTEST_GUILESS_MAIN(TestCsvExport)

@@ -64,10 +64,14 @@ void TestCsvForm::okRule_data()
     QTest::addColumn<QString>("delimiter");
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("both empty") << "" << "" << false;
-    QTest::newRow("file only") << "" << "a.csv" << false;
-    QTest::newRow("delimiter only") << ";" << "" << false;
-    QTest::newRow("both") << ";" << "a.csv" << true;
+    QTest::newRow("both empty") << ""
+                                << "" << false;
+    QTest::newRow("file only") << ""
+                               << "a.csv" << false;
+    QTest::newRow("delimiter only") << ";"
+                                    << "" << false;
+    QTest::newRow("both") << ";"
+                          << "a.csv" << true;
 }
 
 void TestCsvForm::okRule()
@@ -108,7 +112,8 @@ void TestCsvForm::delimiterAndQualifier()
 void TestCsvForm::listMoves()
 {
     TcsvConfigForm form;
-    FillCsvForm(form, CsvSettings{{3}, u';', u'"', false}, 6); // Name .. Rating offered, Volume chosen
+    FillCsvForm(form, CsvSettings{{3}, u';', u'"', false},
+                6); // Name .. Rating offered, Volume chosen
     select(form.CatList, {4, 0, 3}, 4);
     form.AddBtnClick();
     QCOMPARE(texts(form.SelList), (QStringList{"Volume", "Name", "Price"}));
@@ -139,10 +144,12 @@ void TestCsvForm::fillAndRead_data()
     QTest::addColumn<int>("offered");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QList<int>>("stored");
-    QTest::newRow("export order kept") << QList<int>{23, 0, 16} << 24 << QStringList{"Price per Liter", "Name", "Distillery"}
-                                       << QList<int>{23, 0, 16};
+    QTest::newRow("export order kept")
+        << QList<int>{23, 0, 16} << 24 << QStringList{"Price per Liter", "Name", "Distillery"}
+        << QList<int>{23, 0, 16};
     QTest::newRow("import: a field it cannot fill keeps its column")
-        << QList<int>{0, 20, 1} << 20 << QStringList{"Name", "Bottler", "Age"} << QList<int>{0, 20, 1};
+        << QList<int>{0, 20, 1} << 20 << QStringList{"Name", "Bottler", "Age"}
+        << QList<int>{0, 20, 1};
     QTest::newRow("indices outside the table dropped")
         << QList<int>{-1, 5, 24, 99} << 20 << QStringList{"Rating"} << QList<int>{5};
 }
@@ -172,7 +179,8 @@ void TestCsvForm::fillAndRead()
 void TestCsvForm::commandsRunTheDialog()
 {
     TestCatalogue c;
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age") VALUES(1000, 'Glen X', 12))"));
+    c.exec(
+        QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age") VALUES(1000, 'Glen X', 12))"));
     const QString path = c.folder() + QStringLiteral("/cmd.csv");
     CsvSettings settings{{0, 1}, u';', u'"', false};
 
@@ -199,7 +207,8 @@ void TestCsvForm::commandsRunTheDialog()
         form.OKBtn->click();
     });
     QVERIFY(CSVImportActExecute(nullptr, c.session(), settings));
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT COUNT(*) FROM whisky WHERE "name" = 'Glen X' AND "age" = 12)")),
+    QCOMPARE(c.scalar(QStringLiteral(
+                 R"(SELECT COUNT(*) FROM whisky WHERE "name" = 'Glen X' AND "age" = 12)")),
              QStringLiteral("2"));
 
     whenDialogShows([](TcsvConfigForm &form) {

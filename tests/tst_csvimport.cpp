@@ -55,7 +55,10 @@ CsvImportResult import(TestCatalogue &c, const QByteArray &bytes, QList<int> fie
     return ImportCsv(c.session(), settings, writeFile(c, bytes));
 }
 
-QString count(TestCatalogue &c, const QString &from) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + from); }
+QString count(TestCatalogue &c, const QString &from)
+{
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + from);
+}
 
 // Stops when the given number of records has been reported.
 class StopAt final : public ProgressReporter {
@@ -72,7 +75,10 @@ private:
 // Hands out its bytes once, then fails as a disk that went away would.
 class FailingDevice final : public QIODevice {
 public:
-    explicit FailingDevice(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    explicit FailingDevice(QByteArray bytes) : m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
 
 protected:
     qint64 readData(char *data, qint64 max) override
@@ -102,21 +108,30 @@ void TestCsvImport::conversions_data()
     QTest::addColumn<QString>("condition"); // holds for the one imported record
 
     const QString de = QStringLiteral("de_DE"), us = QStringLiteral("en_US");
-    QTest::newRow("letters for Age") << QByteArray("x;twelve;") << QList<int>{0, 1} << us << R"("age" = 0)";
-    QTest::newRow("whole number Age") << QByteArray("x;-12;") << QList<int>{0, 1} << us << R"("age" = -12)";
-    QTest::newRow("4,5 under the comma") << QByteArray("4,5;") << QList<int>{2} << de << R"("strength" = 4.5)";
-    QTest::newRow("4,5 under the point") << QByteArray("4,5;") << QList<int>{2} << us << R"("strength" = 0)";
-    QTest::newRow("4.5 under the comma") << QByteArray("4.5;") << QList<int>{2} << de << R"("strength" = 4.5)";
-    QTest::newRow("4.5 under the point") << QByteArray("4.5;") << QList<int>{2} << us << R"("strength" = 4.5)";
-    QTest::newRow("letters for Price") << QByteArray("cheap;") << QList<int>{4} << us << R"("price" = 0)";
-    QTest::newRow("Rating read as a decimal") << QByteArray("7.0;") << QList<int>{5} << us << R"("rating" = 7)";
-    QTest::newRow("unreadable Volume keeps the default") << QByteArray("x;none;") << QList<int>{0, 3} << us
-                                                         << R"("volume" = 0.7 AND "ppl" = 0)";
+    QTest::newRow("letters for Age")
+        << QByteArray("x;twelve;") << QList<int>{0, 1} << us << R"("age" = 0)";
+    QTest::newRow("whole number Age")
+        << QByteArray("x;-12;") << QList<int>{0, 1} << us << R"("age" = -12)";
+    QTest::newRow("4,5 under the comma")
+        << QByteArray("4,5;") << QList<int>{2} << de << R"("strength" = 4.5)";
+    QTest::newRow("4,5 under the point")
+        << QByteArray("4,5;") << QList<int>{2} << us << R"("strength" = 0)";
+    QTest::newRow("4.5 under the comma")
+        << QByteArray("4.5;") << QList<int>{2} << de << R"("strength" = 4.5)";
+    QTest::newRow("4.5 under the point")
+        << QByteArray("4.5;") << QList<int>{2} << us << R"("strength" = 4.5)";
+    QTest::newRow("letters for Price")
+        << QByteArray("cheap;") << QList<int>{4} << us << R"("price" = 0)";
+    QTest::newRow("Rating read as a decimal")
+        << QByteArray("7.0;") << QList<int>{5} << us << R"("rating" = 7)";
+    QTest::newRow("unreadable Volume keeps the default")
+        << QByteArray("x;none;") << QList<int>{0, 3} << us << R"("volume" = 0.7 AND "ppl" = 0)";
     QTest::newRow("130-character name")
         << QByteArray(130, 'n') + ";" << QList<int>{0} << us
         << QStringLiteral(R"(CHAR_LENGTH("name") = 125 AND "name" = '%1')").arg(QString(125, u'n'));
     QTest::newRow("apostrophes in name and note")
-        << QByteArray("O'Brien;it's;") << QList<int>{0, 13} << us << R"("name" = 'O''Brien' AND "comment" = 'it''s')";
+        << QByteArray("O'Brien;it's;") << QList<int>{0, 13} << us
+        << R"("name" = 'O''Brien' AND "comment" = 'it''s')";
     QTest::newRow("date in the user's notation, comma locale")
         << QByteArray("05.03.2024;") << QList<int>{6} << de << R"("dateadded" = '2024-03-05')";
     QTest::newRow("date in the user's notation, point locale")
@@ -127,11 +142,14 @@ void TestCsvImport::conversions_data()
         << QByteArray("\"a;\r\nb\";12;") << QList<int>{10, 1} << us
         << R"("nose" = 'a;' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'b' AND "age" = 12)";
     QTest::newRow("1 MB line: a note longer than any SQL literal")
-        << QByteArray(1000000, 'w') + ";" << QList<int>{11} << us << R"(CHAR_LENGTH("taste") = 1000000)";
+        << QByteArray(1000000, 'w') + ";" << QList<int>{11} << us
+        << R"(CHAR_LENGTH("taste") = 1000000)";
     QTest::newRow("empty values keep the defaults")
-        << QByteArray("x;;\"\";") << QList<int>{0, 1, 2} << us << R"("name" = 'x' AND "age" = 0 AND "strength" = 0)";
+        << QByteArray("x;;\"\";") << QList<int>{0, 1, 2} << us
+        << R"("name" = 'x' AND "age" = 0 AND "strength" = 0)";
     QTest::newRow("values without a field ignored")
-        << QByteArray("x;7;8;9;") << QList<int>{0, 1} << us << R"("name" = 'x' AND "age" = 7 AND "bottled" = 0)";
+        << QByteArray("x;7;8;9;") << QList<int>{0, 1} << us
+        << R"("name" = 'x' AND "age" = 7 AND "bottled" = 0)";
     QTest::newRow("fields the import does not fill ignored")
         << QByteArray("x;red;12;3;") << QList<int>{0, 21, 1, 99} << us
         << R"("name" = 'x' AND "color" IS NULL AND "age" = 12 AND "distilled" = 0)";
@@ -161,13 +179,16 @@ void TestCsvImport::fileForms_data()
 
     const QByteArray bom("\xEF\xBB\xBF");
     QTest::newRow("mark, header skipped") << bom + "Name;\r\nGlen X;\r\n" << true << "Glen X";
-    QTest::newRow("mark, header read as a record") << bom + "Name;\r\nGlen X;\r\n" << false << "Name|Glen X";
+    QTest::newRow("mark, header read as a record") << bom + "Name;\r\nGlen X;\r\n"
+                                                   << false << "Name|Glen X";
     QTest::newRow("mark, no header") << bom + "Glen X;\r\n" << false << "Glen X";
-    QTest::newRow("UTF-8 without mark") << QByteArray("Caf\xC3\xA9;\n\xC3\x86r\xC3\xB8;\n") << false << "Café|Ærø";
+    QTest::newRow("UTF-8 without mark")
+        << QByteArray("Caf\xC3\xA9;\n\xC3\x86r\xC3\xB8;\n") << false << "Café|Ærø";
     QTest::newRow("Windows-1252") << QByteArray("Caf\xE9 \x80;\r\n") << false << "Café €";
     QTest::newRow("empty and valueless lines add nothing")
         << QByteArray("\r\na;\r\n;;;\r\nx\r\n\r\nbb") << false << "a";
-    QTest::newRow("unbalanced qualifier at the end") << QByteArray("a;\r\n\"b;\r\nc;\r\n") << false << "a";
+    QTest::newRow("unbalanced qualifier at the end")
+        << QByteArray("a;\r\n\"b;\r\nc;\r\n") << false << "a";
 }
 
 void TestCsvImport::fileForms()
@@ -178,7 +199,8 @@ void TestCsvImport::fileForms()
 
     TestCatalogue c;
     import(c, bytes, {0}, ignoreHead);
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT LIST("name", '|') FROM (SELECT "name" FROM whisky ORDER BY "wid"))")),
+    QCOMPARE(c.scalar(QStringLiteral(
+                 R"(SELECT LIST("name", '|') FROM (SELECT "name" FROM whisky ORDER BY "wid"))")),
              names);
 }
 
@@ -191,12 +213,22 @@ void TestCsvImport::lookupsAddedOnce()
     QCOMPARE(import(c, file, {0, 16, 15, 19}).records, 3);
     QCOMPARE(count(c, QStringLiteral("DISTILLERIES")), QStringLiteral("2"));
     QCOMPARE(count(c, QStringLiteral("LOCATIONS")), QStringLiteral("11")); // Islay is a seed value
-    QCOMPARE(count(c, QStringLiteral(R"(GROUPS WHERE "value" = 'New Place')")), QStringLiteral("1"));
-    QCOMPARE(count(c, QStringLiteral(R"(whisky w JOIN DISTILLERIES d ON d."did" = w."distillery" WHERE d."value" = 'Ardbeg')")),
-             QStringLiteral("2"));
-    QCOMPARE(count(c, QStringLiteral(R"(whisky w JOIN LOCATIONS l ON l."lid" = w."location" WHERE l."value" = 'Islay' AND l."lid" = 2)")),
-             QStringLiteral("2"));
-    QCOMPARE(count(c, QStringLiteral(R"(whisky WHERE "location" IS NULL AND "name" = 'C')")), QStringLiteral("1"));
+    QCOMPARE(count(c, QStringLiteral(R"(GROUPS WHERE "value" = 'New Place')")),
+             QStringLiteral("1"));
+    QCOMPARE(
+        count(
+            c,
+            QStringLiteral(
+                R"(whisky w JOIN DISTILLERIES d ON d."did" = w."distillery" WHERE d."value" = 'Ardbeg')")),
+        QStringLiteral("2"));
+    QCOMPARE(
+        count(
+            c,
+            QStringLiteral(
+                R"(whisky w JOIN LOCATIONS l ON l."lid" = w."location" WHERE l."value" = 'Islay' AND l."lid" = 2)")),
+        QStringLiteral("2"));
+    QCOMPARE(count(c, QStringLiteral(R"(whisky WHERE "location" IS NULL AND "name" = 'C')")),
+             QStringLiteral("1"));
 }
 
 void TestCsvImport::failingLineLeavesNothing_data()
@@ -214,14 +246,16 @@ void TestCsvImport::failingLineLeavesNothing()
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     TestCatalogue c;
     auto &s = c.session();
-    s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(1000, 'Pending'))"));
+    s.MainQuery.setSql(
+        QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(1000, 'Pending'))"));
     s.MainQuery.execute();
 
     const int field = badLine.contains("31.02") ? 6 : 1;
     const QByteArray file = "Good;1;First Distillery;\r\n" + badLine + "\r\nLater;2;Other;\r\n";
     QVERIFY_THROWS_EXCEPTION(db::DbError, import(c, file, {0, field, 16}));
     QVERIFY(!s.MainTransaction.isActive());
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT LIST("name") FROM whisky)")), QStringLiteral("Pending"));
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT LIST("name") FROM whisky)")),
+             QStringLiteral("Pending"));
     QCOMPARE(count(c, QStringLiteral("DISTILLERIES")), QStringLiteral("0"));
 }
 
@@ -274,7 +308,8 @@ void TestCsvImport::nothingStarts()
     TestCatalogue c;
     CsvSettings none{{0}, QChar(), QChar(), false};
     QVERIFY(!ImportCsv(c.session(), none, writeFile(c, "a;\r\n")).started);
-    QVERIFY(!ImportCsv(c.session(), Semicolons, c.folder() + QStringLiteral("/missing.csv")).started);
+    QVERIFY(
+        !ImportCsv(c.session(), Semicolons, c.folder() + QStringLiteral("/missing.csv")).started);
     CsvSettings qualifierOnly{{0}, QChar(), u'"', false};
     QCOMPARE(ImportCsv(c.session(), qualifierOnly, writeFile(c, "\"a\"\r\n")).records, 1);
     QCOMPARE(c.scalar(QStringLiteral(R"(SELECT LIST("name") FROM whisky)")), QStringLiteral("a"));
@@ -285,8 +320,12 @@ void TestCsvImport::roundTrip_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("delimiter");
     QTest::addColumn<QString>("qualifier");
-    QTest::newRow("point locale, comma, double quote") << "en_US" << "," << "\"";
-    QTest::newRow("comma locale, semicolon, apostrophe") << "de_DE" << ";" << "'";
+    QTest::newRow("point locale, comma, double quote") << "en_US"
+                                                       << ","
+                                                       << "\"";
+    QTest::newRow("comma locale, semicolon, apostrophe") << "de_DE"
+                                                         << ";"
+                                                         << "'";
 }
 
 // Every importable field written with a header and read back into an empty catalogue gives the
@@ -299,12 +338,15 @@ void TestCsvImport::roundTrip()
     QLocale::setDefault(QLocale(locale));
 
     TestCatalogue source;
-    source.exec(QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES(1, 'Señor''s, "Best"; Ltd'))"));
+    source.exec(QStringLiteral(
+        R"(INSERT INTO DISTILLERIES ("did", "value") VALUES(1, 'Señor''s, "Best"; Ltd'))"));
     source.exec(QStringLiteral(
         R"(INSERT INTO whisky ("wid", "name", "age", "strength", "volume", "price", "rating", "dateadded", "datetasted", "distilled", "bottled", "nose", "taste", "finish", "comment", "url", "location", "distillery", "cat", "type", "group") )"
         R"(VALUES(1, 'Ærø "Single", cask; 1', 12, 46.3, 0.75, 59.99, 8, '2023-01-31', '2024-12-01', 1999, 2011, 'Torf, Rauch' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'und ''Salz''', '日本', 'long; "dry"', '', 'https://a.example/x?a=1;b=2', 2, 1, 1, 3, 10))"));
-    source.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "dateadded") VALUES(2, 'Plain', '2020-02-29'))"));
-    source.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "dateadded", "volume", "price") VALUES(3, 'x', '2021-07-04', 0.5, 0.25))"));
+    source.exec(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "dateadded") VALUES(2, 'Plain', '2020-02-29'))"));
+    source.exec(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "dateadded", "volume", "price") VALUES(3, 'x', '2021-07-04', 0.5, 0.25))"));
 
     CsvSettings settings{{}, delimiter[0], qualifier[0], true};
     for (int f = 0; f < 20; ++f)

@@ -25,17 +25,21 @@ void TestCsvSplit::splitLine_data()
     QTest::addColumn<int>("linesLeft");
 
     const QString sc = QStringLiteral(";"), dq = QStringLiteral("\"");
-    QTest::newRow("plain values") << QStringList{"a;12;b c;"} << sc << dq << QStringList{"a", "12", "b c"} << 0;
+    QTest::newRow("plain values") << QStringList{"a;12;b c;"} << sc << dq
+                                  << QStringList{"a", "12", "b c"} << 0;
     QTest::newRow("qualified with delimiter and line break")
         << QStringList{"\"Glen; X", "second\";12;", "next"} << sc << dq
         << QStringList{"Glen; X\r\nsecond", "12"} << 1;
-    QTest::newRow("value over three lines")
-        << QStringList{"1;\"a", "", "c\";2;"} << sc << dq << QStringList{"1", "a\r\n\r\nc", "2"} << 0;
-    QTest::newRow("empty qualified value") << QStringList{"\"\";12;"} << sc << dq << QStringList{"", "12"} << 0;
+    QTest::newRow("value over three lines") << QStringList{"1;\"a", "", "c\";2;"} << sc << dq
+                                            << QStringList{"1", "a\r\n\r\nc", "2"} << 0;
+    QTest::newRow("empty qualified value")
+        << QStringList{"\"\";12;"} << sc << dq << QStringList{"", "12"} << 0;
     QTest::newRow("leading doubled qualifier")
         << QStringList{"\"\"\"Glen\"\" X\";"} << sc << dq << QStringList{"\"Glen\" X"} << 0;
-    QTest::newRow("no trailing delimiter") << QStringList{"a;b;c"} << sc << dq << QStringList{"a", "b"} << 0;
-    QTest::newRow("one character after the last delimiter") << QStringList{"ab;c"} << sc << dq << QStringList{"ab"} << 0;
+    QTest::newRow("no trailing delimiter")
+        << QStringList{"a;b;c"} << sc << dq << QStringList{"a", "b"} << 0;
+    QTest::newRow("one character after the last delimiter")
+        << QStringList{"ab;c"} << sc << dq << QStringList{"ab"} << 0;
     QTest::newRow("qualified value after the last delimiter")
         << QStringList{"a;\"b;c\""} << sc << dq << QStringList{"a", "b;c"} << 0;
     QTest::newRow("lone qualifier at the end opens nothing")
@@ -46,12 +50,14 @@ void TestCsvSplit::splitLine_data()
         << QStringList{"xx\"ab\"yy;1;"} << sc << dq << QStringList{"ab", "1"} << 0;
     QTest::newRow("delimiter before a later qualifier")
         << QStringList{"a;b\"c\";"} << sc << dq << QStringList{"a", "c"} << 0;
-    QTest::newRow("pairs in an unqualified value") << QStringList{"a\"\"b;"} << sc << dq << QStringList{"a\"b"} << 0;
+    QTest::newRow("pairs in an unqualified value")
+        << QStringList{"a\"\"b;"} << sc << dq << QStringList{"a\"b"} << 0;
     QTest::newRow("unclosed at the end of the file")
         << QStringList{"1;\"abc;2;"} << sc << dq << QStringList{"1"} << 0;
-    QTest::newRow("no qualifier set") << QStringList{"\"a\";\"\";"} << sc << QString() << QStringList{"\"a\"", "\"\""} << 0;
-    QTest::newRow("letter delimiter ignores case") << QStringList{"aXbxc"} << QStringLiteral("x") << dq
-                                                   << QStringList{"a", "b"} << 0;
+    QTest::newRow("no qualifier set")
+        << QStringList{"\"a\";\"\";"} << sc << QString() << QStringList{"\"a\"", "\"\""} << 0;
+    QTest::newRow("letter delimiter ignores case")
+        << QStringList{"aXbxc"} << QStringLiteral("x") << dq << QStringList{"a", "b"} << 0;
     QTest::newRow("qualifier only, no delimiter")
         << QStringList{"\"a\"\"b\"\"c\";\"d\""} << QString() << dq << QStringList{"a\"b\"c"} << 0;
     QTest::newRow("tab delimiter, apostrophe qualifier")
@@ -119,24 +125,29 @@ void TestCsvSplit::readLines_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("CR LF, LF and no final break") << QByteArray("a\r\nb\nc") << QStringList{"a", "b", "c"};
+    QTest::newRow("CR LF, LF and no final break")
+        << QByteArray("a\r\nb\nc") << QStringList{"a", "b", "c"};
     QTest::newRow("final break adds no line") << QByteArray("a;\r\n") << QStringList{"a;"};
-    QTest::newRow("empty lines kept") << QByteArray("a\r\n\r\n\nb\r\n") << QStringList{"a", "", "", "b"};
+    QTest::newRow("empty lines kept")
+        << QByteArray("a\r\n\r\n\nb\r\n") << QStringList{"a", "", "", "b"};
     QTest::newRow("lone CR stays in the line") << QByteArray("a\rb\n") << QStringList{"a\rb"};
     QTest::newRow("byte-order mark removed")
         << QByteArray("\xEF\xBB\xBF\xC3\x84rger;\r\n") << QStringList{QStringLiteral("Ärger;")};
     QTest::newRow("mark only at the start of the file")
         << QByteArray("x\r\n\xEF\xBB\xBFy") << QStringList{"x", QStringLiteral("\uFEFFy")};
-    QTest::newRow("Windows-1252 line") << QByteArray("\x80 caf\xE9 \x93q\x94\r\n")
-                                       << QStringList{QStringLiteral("€ café “q”")};
+    QTest::newRow("Windows-1252 line")
+        << QByteArray("\x80 caf\xE9 \x93q\x94\r\n") << QStringList{QStringLiteral("€ café “q”")};
     QTest::newRow("each line decoded on its own")
-        << QByteArray("caf\xC3\xA9\ncaf\xE9\n") << QStringList{QStringLiteral("café"), QStringLiteral("café")};
-    QTest::newRow("broken UTF-8 sequence") << QByteArray("\xC3(\n") << QStringList{QStringLiteral("Ã(")};
+        << QByteArray("caf\xC3\xA9\ncaf\xE9\n")
+        << QStringList{QStringLiteral("café"), QStringLiteral("café")};
+    QTest::newRow("broken UTF-8 sequence")
+        << QByteArray("\xC3(\n") << QStringList{QStringLiteral("Ã(")};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
     QTest::newRow("only a mark") << QByteArray("\xEF\xBB\xBF") << QStringList{""};
     const QByteArray longLine(300000, 'x');
     QTest::newRow("lines longer than the read chunk")
-        << longLine + "\r\n" + longLine + "y" << QStringList{QString(longLine), QString(longLine + "y")};
+        << longLine + "\r\n" + longLine + "y"
+        << QStringList{QString(longLine), QString(longLine + "y")};
 }
 
 void TestCsvSplit::readLines()

@@ -35,24 +35,56 @@ void TestDataAccess::textConversions_data()
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("quote apostrophes") << "QuoteValue" << "O'Brien's" << "O''Brien''s";
+    QTest::newRow("quote apostrophes") << "QuoteValue"
+                                       << "O'Brien's"
+                                       << "O''Brien''s";
     QTest::newRow("quote cuts to 125") << "QuoteValue" << QString(130, u'a') << QString(125, u'a');
-    QTest::newRow("quote cuts before doubling") << "QuoteValue" << QString(124, u'a') + "''" << QString(124, u'a') + "''";
-    QTest::newRow("quote text unlimited") << "QuoteText" << QString(200, u'\'') << QString(400, u'\'');
-    QTest::newRow("int 12") << "IntToSql" << "12" << "12";
-    QTest::newRow("int empty") << "IntToSql" << "" << "0";
-    QTest::newRow("int 12a") << "IntToSql" << "12a" << "0";
-    QTest::newRow("int -3") << "IntToSql" << "-3" << "-3";
-    QTest::newRow("int too large") << "IntToSql" << "4294967296" << "0";
-    QTest::newRow("int injection") << "IntToSql" << "1); DROP TABLE whisky; --" << "0";
-    QTest::newRow("empty value") << "IsEmptyValue" << "" << "true";
-    QTest::newRow("zero empty") << "IsEmptyValue" << "0" << "true";
-    QTest::newRow("0.5 not empty") << "IsEmptyValue" << "0.5" << "false";
-    QTest::newRow("-1 not empty") << "IsEmptyValue" << "-1" << "false";
-    QTest::newRow("0.0 not empty") << "IsEmptyValue" << "0.0" << "false";
-    QTest::newRow("volume 0 stored as 0.7") << "VolumeToSql" << "0" << "0.7";
-    QTest::newRow("volume negative") << "VolumeToSql" << "-1" << "0.7";
-    QTest::newRow("volume 0.75") << "VolumeToSql" << "0.75" << "0.75";
+    QTest::newRow("quote cuts before doubling")
+        << "QuoteValue" << QString(124, u'a') + "''" << QString(124, u'a') + "''";
+    QTest::newRow("quote text unlimited")
+        << "QuoteText" << QString(200, u'\'') << QString(400, u'\'');
+    QTest::newRow("int 12") << "IntToSql"
+                            << "12"
+                            << "12";
+    QTest::newRow("int empty") << "IntToSql"
+                               << ""
+                               << "0";
+    QTest::newRow("int 12a") << "IntToSql"
+                             << "12a"
+                             << "0";
+    QTest::newRow("int -3") << "IntToSql"
+                            << "-3"
+                            << "-3";
+    QTest::newRow("int too large") << "IntToSql"
+                                   << "4294967296"
+                                   << "0";
+    QTest::newRow("int injection") << "IntToSql"
+                                   << "1); DROP TABLE whisky; --"
+                                   << "0";
+    QTest::newRow("empty value") << "IsEmptyValue"
+                                 << ""
+                                 << "true";
+    QTest::newRow("zero empty") << "IsEmptyValue"
+                                << "0"
+                                << "true";
+    QTest::newRow("0.5 not empty") << "IsEmptyValue"
+                                   << "0.5"
+                                   << "false";
+    QTest::newRow("-1 not empty") << "IsEmptyValue"
+                                  << "-1"
+                                  << "false";
+    QTest::newRow("0.0 not empty") << "IsEmptyValue"
+                                   << "0.0"
+                                   << "false";
+    QTest::newRow("volume 0 stored as 0.7") << "VolumeToSql"
+                                            << "0"
+                                            << "0.7";
+    QTest::newRow("volume negative") << "VolumeToSql"
+                                     << "-1"
+                                     << "0.7";
+    QTest::newRow("volume 0.75") << "VolumeToSql"
+                                 << "0.75"
+                                 << "0.75";
 }
 
 void TestDataAccess::textConversions()
@@ -80,16 +112,36 @@ void TestDataAccess::floatToSql_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("fallback");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("comma: 46,5") << true << "46,5" << "0" << "46.5";
-    QTest::newRow("comma: 46.5") << true << "46.5" << "0" << "46.5";
-    QTest::newRow("dot: 46,5 falls back") << false << "46,5" << "0" << "0";
-    QTest::newRow("empty volume") << false << "" << "0.7" << "0.7";
-    QTest::newRow("0.70") << false << "0.70" << "0" << "0.7";
-    QTest::newRow("43.50") << false << "43.50" << "0" << "43.5";
-    QTest::newRow("46") << false << "46" << "0" << "46";
-    QTest::newRow("129.99") << true << "129,99" << "0" << "129.99";
-    QTest::newRow("letters") << true << "abc" << "0" << "0";
-    QTest::newRow("group separator is no number") << true << "1.234,5" << "0" << "0";
+    QTest::newRow("comma: 46,5") << true << "46,5"
+                                 << "0"
+                                 << "46.5";
+    QTest::newRow("comma: 46.5") << true << "46.5"
+                                 << "0"
+                                 << "46.5";
+    QTest::newRow("dot: 46,5 falls back") << false << "46,5"
+                                          << "0"
+                                          << "0";
+    QTest::newRow("empty volume") << false << ""
+                                  << "0.7"
+                                  << "0.7";
+    QTest::newRow("0.70") << false << "0.70"
+                          << "0"
+                          << "0.7";
+    QTest::newRow("43.50") << false << "43.50"
+                           << "0"
+                           << "43.5";
+    QTest::newRow("46") << false << "46"
+                        << "0"
+                        << "46";
+    QTest::newRow("129.99") << true << "129,99"
+                            << "0"
+                            << "129.99";
+    QTest::newRow("letters") << true << "abc"
+                             << "0"
+                             << "0";
+    QTest::newRow("group separator is no number") << true << "1.234,5"
+                                                  << "0"
+                                                  << "0";
 }
 
 void TestDataAccess::floatToSql()
@@ -106,10 +158,14 @@ void TestDataAccess::normalizeLineBreaks_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("LF and CR") << "a\nb\rc" << "a\r\nb\r\nc";
-    QTest::newRow("trailing CR") << "a\r" << "a\r\n";
-    QTest::newRow("LF CR") << "a\n\rb" << "a\r\n\r\nb";
-    QTest::newRow("CR LF kept") << "a\r\nb" << "a\r\nb";
+    QTest::newRow("LF and CR") << "a\nb\rc"
+                               << "a\r\nb\r\nc";
+    QTest::newRow("trailing CR") << "a\r"
+                                 << "a\r\n";
+    QTest::newRow("LF CR") << "a\n\rb"
+                           << "a\r\n\r\nb";
+    QTest::newRow("CR LF kept") << "a\r\nb"
+                                << "a\r\nb";
 }
 
 void TestDataAccess::normalizeLineBreaks()
@@ -150,8 +206,10 @@ void TestDataAccess::lookupValues()
     QCOMPARE(added.id, 12);
     QVERIFY(!added.found);
     QCOMPARE(GetLookupId(s, QStringLiteral("Orkney"), LookupKind::Location).found, true);
-    QCOMPARE(GetLookupId(s, QStringLiteral("ISLAY"), LookupKind::Location).id, 13); // case-sensitive
-    const LookupResult quoted = GetLookupId(s, QStringLiteral("Gordon & MacPhail's"), LookupKind::Bottler);
+    QCOMPARE(GetLookupId(s, QStringLiteral("ISLAY"), LookupKind::Location).id,
+             13); // case-sensitive
+    const LookupResult quoted =
+        GetLookupId(s, QStringLiteral("Gordon & MacPhail's"), LookupKind::Bottler);
     QCOMPARE(quoted.id, 1);
     QVERIFY(!s.MainQuery.isOpen());
 
@@ -189,20 +247,25 @@ void TestDataAccess::picturesStoreReplaceDelete()
     QCOMPARE(StorePicture(s, QByteArray("replaced"), true, id), id);
     s.MainTransaction.commit();
     QCOMPARE(LoadPicture(s, id), QByteArray("replaced"));
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "transparent" FROM images WHERE "imgid" = 1)")), QStringLiteral("-1"));
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "transparent" FROM images WHERE "imgid" = 1)")),
+             QStringLiteral("-1"));
     c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "img") VALUES(1, 'x', 2))"));
     DeletePicture(s, 2);
     s.MainTransaction.commit();
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT COALESCE("img", -9) FROM whisky)")), QStringLiteral("-9"));
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT COALESCE("img", -9) FROM whisky)")),
+             QStringLiteral("-9"));
 }
 
 void TestDataAccess::findOrCreateRecord()
 {
     TestCatalogue c;
     auto &s = c.session();
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age", "strength", "location", "bookmark", "dateadded") VALUES(7, 'Talisker', 0, 45.8, 3, -1, '2012-12-24'))"));
+    c.exec(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "age", "strength", "location", "bookmark", "dateadded") VALUES(7, 'Talisker', 0, 45.8, 3, -1, '2012-12-24'))"));
     RecordValues values;
-    QCOMPARE(FindOrCreateRecord(s, QStringLiteral("Talisker"), QStringLiteral("10"), QString(), values), 7);
+    QCOMPARE(
+        FindOrCreateRecord(s, QStringLiteral("Talisker"), QStringLiteral("10"), QString(), values),
+        7);
     QCOMPARE(values[0], QStringLiteral("Talisker"));
     QCOMPARE(values[1], QStringLiteral("0"));
     QCOMPARE(values[2], QStringLiteral("45.8"));
@@ -211,24 +274,33 @@ void TestDataAccess::findOrCreateRecord()
     QCOMPARE(values[7], QString());
     QCOMPARE(values[15], QStringLiteral("3"));
     QCOMPARE(values[22], QStringLiteral("-1"));
-    QCOMPARE(FindOrCreateRecord(s, QStringLiteral("Talisker"), QString(), QStringLiteral("45.8"), values), 7);
+    QCOMPARE(FindOrCreateRecord(s, QStringLiteral("Talisker"), QString(), QStringLiteral("45.8"),
+                                values),
+             7);
 
     // No match: a new record with only the (cut) name, and empty values.
     const QString longName = QString(130, u'x');
     const qint32 id = FindOrCreateRecord(s, longName, QString(), QString(), values);
     QCOMPARE(id, 1);
-    QVERIFY(std::all_of(values.begin(), values.end(), [](const QString &v) { return v.isEmpty(); }));
+    QVERIFY(
+        std::all_of(values.begin(), values.end(), [](const QString &v) { return v.isEmpty(); }));
     s.MainTransaction.commit();
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "name" FROM whisky WHERE "wid" = 1)")), QString(125, u'x'));
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "dateadded" FROM whisky WHERE "wid" = 1)")), formatUserDate(QDate::currentDate()));
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "name" FROM whisky WHERE "wid" = 1)")),
+             QString(125, u'x'));
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "dateadded" FROM whisky WHERE "wid" = 1)")),
+             formatUserDate(QDate::currentDate()));
 }
 
 void TestDataAccess::findOrCreateRejectsTextThatIsNoNumber()
 {
     TestCatalogue c;
     RecordValues values;
-    QVERIFY_THROWS_EXCEPTION(DbError, FindOrCreateRecord(c.session(), QStringLiteral("x"), QStringLiteral("12) OR (1=1"), QString(), values));
-    QVERIFY_THROWS_EXCEPTION(DbError, FindOrCreateRecord(c.session(), QStringLiteral("x"), QString(), QStringLiteral("40; DELETE"), values));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             FindOrCreateRecord(c.session(), QStringLiteral("x"),
+                                                QStringLiteral("12) OR (1=1"), QString(), values));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             FindOrCreateRecord(c.session(), QStringLiteral("x"), QString(),
+                                                QStringLiteral("40; DELETE"), values));
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky")), QStringLiteral("0"));
 }
 

@@ -60,7 +60,8 @@ void TestDbLayer::failingStatementRollsBackWithEngineMessage()
 void TestDbLayer::fetchErrorRollsBack()
 {
     TestCatalogue c;
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "volume", "price") VALUES(1, 'zero', 0, 10))"));
+    c.exec(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "volume", "price") VALUES(1, 'zero', 0, 10))"));
     auto &s = c.session();
     s.MainQuery.setSql(QStringLiteral(R"(SELECT "ppl" FROM whisky)"));
     QVERIFY_THROWS_EXCEPTION(DbError, s.MainQuery.open());
@@ -73,7 +74,8 @@ void TestDbLayer::textBlobsRoundTrip()
     TestCatalogue c;
     auto &s = c.session();
     const QString note = QStringLiteral("Rauch, Torf – crème brûlée\r\nÆrø ✓ 日本");
-    s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "nose") VALUES(1, 'x', :NEWDATA))"));
+    s.MainQuery.setSql(
+        QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "nose") VALUES(1, 'x', :NEWDATA))"));
     s.MainQuery.setParam(QStringLiteral("NEWDATA"), note);
     s.MainQuery.execute();
     s.MainTransaction.commit();
@@ -91,7 +93,8 @@ void TestDbLayer::binaryBlobOfSeveralMegabytes()
     QRandomGenerator gen(42);
     for (auto &b : data)
         b = char(gen.bounded(256));
-    s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO images ("imgid", "transparent", "imgdata") VALUES(1, 0, :IMGDATA))"));
+    s.MainQuery.setSql(QStringLiteral(
+        R"(INSERT INTO images ("imgid", "transparent", "imgdata") VALUES(1, 0, :IMGDATA))"));
     s.MainQuery.setParam(QStringLiteral("IMGDATA"), data);
     s.MainQuery.execute();
     s.MainTransaction.commit();
@@ -104,9 +107,11 @@ void TestDbLayer::binaryBlobOfSeveralMegabytes()
 void TestDbLayer::readColumnsByNameAndKind()
 {
     TestCatalogue c;
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "price", "strength", "volume", "dateadded") VALUES(5, 'Ardbeg', 129.99, 46, 0.75, '2012-12-24'))"));
+    c.exec(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "price", "strength", "volume", "dateadded") VALUES(5, 'Ardbeg', 129.99, 46, 0.75, '2012-12-24'))"));
     auto &s = c.session();
-    s.MainQuery.setSql(QStringLiteral(R"(SELECT w."wid", w."name", w."price", w."strength", w."ppl", w."dateadded", w."img" AS Aimg FROM whisky w)"));
+    s.MainQuery.setSql(QStringLiteral(
+        R"(SELECT w."wid", w."name", w."price", w."strength", w."ppl", w."dateadded", w."img" AS Aimg FROM whisky w)"));
     s.MainQuery.open();
     QVERIFY(!s.MainQuery.eof());
     QCOMPARE(s.MainQuery.asInteger(QStringLiteral("wid")), 5);
@@ -127,7 +132,8 @@ void TestDbLayer::lazyBlobColumns()
 {
     TestCatalogue c;
     auto &s = c.session();
-    s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "taste") VALUES(1, 'x', :NEWDATA))"));
+    s.MainQuery.setSql(
+        QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "taste") VALUES(1, 'x', :NEWDATA))"));
     s.MainQuery.setParam(QStringLiteral("NEWDATA"), QStringLiteral("sweet"));
     s.MainQuery.execute();
     s.MainQuery.setSql(QStringLiteral(R"(SELECT "taste", "nose" FROM whisky)"));

@@ -80,20 +80,32 @@ private:
         QMenu *filters = new QMenu(&window);
         QActionGroup *owned = filterGroup(filters, {{"All", 0}, {"Owned", 2}, {"Not owned", 1}});
         QActionGroup *tasted = filterGroup(filters, {{"All", 0}, {"Tasted", 2}, {"Not tasted", 1}});
-        QActionGroup *booked = filterGroup(filters, {{"All", 0}, {"Bookmarked", 1}, {"Not bookmarked", 2}});
+        QActionGroup *booked =
+            filterGroup(filters, {{"All", 0}, {"Bookmarked", 1}, {"Not bookmarked", 2}});
         ViewChoices choices;
         int refills = 0;
         std::unique_ptr<FilterControls> controls;
 
         Panel()
         {
-            view.add({.name = QStringLiteral("Glenfiddich 12"), .distillery = QStringLiteral("Glenfiddich"), .age = 12});
-            view.add({.name = QStringLiteral("Glen Moray"), .distillery = QStringLiteral("Glen Moray"), .rating = 70,
-                      .wish = true, .datetasted = QStringLiteral("2024-05-05")});
-            view.add({.name = QStringLiteral("Ardbeg Uigeadail"), .distillery = QStringLiteral("Ardbeg"), .bookmark = true});
-            view.add({.name = QStringLiteral("Bruichladdich"), .distillery = QStringLiteral("Bruichladdich"), .age = 12,
+            view.add({.name = QStringLiteral("Glenfiddich 12"),
+                      .distillery = QStringLiteral("Glenfiddich"),
+                      .age = 12});
+            view.add({.name = QStringLiteral("Glen Moray"),
+                      .distillery = QStringLiteral("Glen Moray"),
+                      .rating = 70,
+                      .wish = true,
+                      .datetasted = QStringLiteral("2024-05-05")});
+            view.add({.name = QStringLiteral("Ardbeg Uigeadail"),
+                      .distillery = QStringLiteral("Ardbeg"),
+                      .bookmark = true});
+            view.add({.name = QStringLiteral("Bruichladdich"),
+                      .distillery = QStringLiteral("Bruichladdich"),
+                      .age = 12,
                       .wish = true});
-            view.add({.name = QStringLiteral("Caol Ila 12"), .distillery = QStringLiteral("Caol Ila"), .rating = 82,
+            view.add({.name = QStringLiteral("Caol Ila 12"),
+                      .distillery = QStringLiteral("Caol Ila"),
+                      .rating = 82,
                       .datetasted = QStringLiteral("2024-06-01")});
             find->setEditable(true);
             find->setGeometry(41, 2, 100, 21);
@@ -103,7 +115,8 @@ private:
             window.resize(560, 25);
             window.move(30, 40);
             controls = std::make_unique<FilterControls>(
-                FilterPanel{find, fieldBtn, sortBtn, groupBtn, fieldMenu, sortMenu, groupMenu, owned, tasted, booked},
+                FilterPanel{find, fieldBtn, sortBtn, groupBtn, fieldMenu, sortMenu, groupMenu,
+                            owned, tasted, booked},
                 choices, [this] {
                     ++refills;
                     view.refill(choices);
@@ -153,7 +166,8 @@ void FilterControlsTest::typingRefillsOnceAfterTheLastKey()
     QVERIFY(!p.controls->SearchTimer.isActive()); // nothing more to come
     QCOMPARE(p.refills, 1);
     QCOMPARE(p.controls->SearchText(), QStringLiteral("glen"));
-    QCOMPARE(p.names(), (QStringList{QStringLiteral("Glen Moray"), QStringLiteral("Glenfiddich 12")}));
+    QCOMPARE(p.names(),
+             (QStringList{QStringLiteral("Glen Moray"), QStringLiteral("Glenfiddich 12")}));
 }
 
 void FilterControlsTest::enterRefillsAtOnce()
@@ -206,7 +220,8 @@ void FilterControlsTest::searchFieldChoice()
     Panel p;
     p.find->setEditText(QStringLiteral("12"));
     QTRY_COMPARE_WITH_TIMEOUT(p.refills, 1, 5 * p.interval());
-    QCOMPARE(p.names(), (QStringList{QStringLiteral("Caol Ila 12"), QStringLiteral("Glenfiddich 12")}));
+    QCOMPARE(p.names(),
+             (QStringList{QStringLiteral("Caol Ila 12"), QStringLiteral("Glenfiddich 12")}));
 
     itemTagged(p.fieldMenu, 0)->trigger(); // Name again
     QVERIFY(!p.controls->SearchTimer.isActive());
@@ -223,7 +238,8 @@ void FilterControlsTest::searchFieldChoice()
     QCOMPARE(p.refills, 1); // the search timer refills
     QTRY_COMPARE_WITH_TIMEOUT(p.refills, 2, 5 * p.interval());
     QVERIFY(clock.elapsed() >= p.interval() * 9 / 10);
-    QCOMPARE(p.names(), (QStringList{QStringLiteral("Bruichladdich"), QStringLiteral("Glenfiddich 12")}));
+    QCOMPARE(p.names(),
+             (QStringList{QStringLiteral("Bruichladdich"), QStringLiteral("Glenfiddich 12")}));
 }
 
 void FilterControlsTest::sortNameThreeTimes()
@@ -254,7 +270,8 @@ void FilterControlsTest::sortNameThreeTimes()
     QVERIFY(p.choices.sortDescending);
     QVERIFY(rating->isChecked());
     QCOMPARE(p.sortBtn->text(), QStringLiteral("Rating"));
-    QCOMPARE(p.names().mid(0, 2), (QStringList{QStringLiteral("Caol Ila 12"), QStringLiteral("Glen Moray")}));
+    QCOMPARE(p.names().mid(0, 2),
+             (QStringList{QStringLiteral("Caol Ila 12"), QStringLiteral("Glen Moray")}));
 }
 
 void FilterControlsTest::groupChoice()
@@ -282,11 +299,15 @@ void FilterControlsTest::filterGroupsRefillOncePerChange_data()
     QTest::addColumn<int>("tag");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("not owned") << 0 << 1 << QStringList{"Bruichladdich", "Glen Moray"};
-    QTest::newRow("owned") << 0 << 2 << QStringList{"Ardbeg Uigeadail", "Caol Ila 12", "Glenfiddich 12"};
+    QTest::newRow("owned") << 0 << 2
+                           << QStringList{"Ardbeg Uigeadail", "Caol Ila 12", "Glenfiddich 12"};
     QTest::newRow("tasted") << 1 << 2 << QStringList{"Caol Ila 12", "Glen Moray"};
-    QTest::newRow("not tasted") << 1 << 1 << QStringList{"Ardbeg Uigeadail", "Bruichladdich", "Glenfiddich 12"};
+    QTest::newRow("not tasted") << 1 << 1
+                                << QStringList{"Ardbeg Uigeadail", "Bruichladdich",
+                                               "Glenfiddich 12"};
     QTest::newRow("bookmarked") << 2 << 1 << QStringList{"Ardbeg Uigeadail"};
-    QTest::newRow("not bookmarked") << 2 << 2 << QStringList{"Bruichladdich", "Caol Ila 12", "Glen Moray", "Glenfiddich 12"};
+    QTest::newRow("not bookmarked")
+        << 2 << 2 << QStringList{"Bruichladdich", "Caol Ila 12", "Glen Moray", "Glenfiddich 12"};
 }
 
 void FilterControlsTest::filterGroupsRefillOncePerChange()
@@ -357,8 +378,8 @@ void FilterControlsTest::menusAndButtons()
     QCOMPARE(p.refills, 1);
 
     // Each button opens its menu at its top-right corner.
-    const std::pair<QToolButton *, QMenu *> buttons[] = {{p.fieldBtn, p.fieldMenu}, {p.sortBtn, p.sortMenu},
-                                                         {p.groupBtn, p.groupMenu}};
+    const std::pair<QToolButton *, QMenu *> buttons[] = {
+        {p.fieldBtn, p.fieldMenu}, {p.sortBtn, p.sortMenu}, {p.groupBtn, p.groupMenu}};
     for (auto [button, menu] : buttons) {
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(menu->isVisible());

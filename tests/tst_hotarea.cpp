@@ -99,10 +99,7 @@ private:
         TFullImgDlg popup;
         std::unique_ptr<HotArea> hot;
 
-        Scene()
-        {
-            view.show();
-        }
+        Scene() { view.show(); }
         void start()
         {
             view.refill();
@@ -133,9 +130,9 @@ private:
             const CatalogueNodeData &d = view.data(view.model.index(n, 0));
             int y = detailTop(n);
             const int width = (r.x() + r.width() - 217) - (r.x() + 110);
-            const QString texts[] = {{}, d.distillery, d.bottler, d.category, d.type, d.group,
-                                     d.location, {}, {}, d.color, d.nose, d.taste, d.finish,
-                                     d.comment, d.url};
+            const QString texts[] = {{},      d.distillery, d.bottler, d.category, d.type,
+                                     d.group, d.location,   {},        {},         d.color,
+                                     d.nose,  d.taste,      d.finish,  d.comment,  d.url};
             for (int a = 1; a < area; ++a) {
                 if (!texts[a].isEmpty())
                     y += wrapped(view.metrics, texts[a], width) + 2;
@@ -178,28 +175,32 @@ void HotAreaTest::hitTable_data()
     QTest::newRow("name, last pixel") << QPoint(R - 259, TB - 1) << 0 << n.name << QRect();
     QTest::newRow("gap before the price") << QPoint(R - 258, T) << -1 << QString() << QRect();
     QTest::newRow("price") << QPoint(R - 248, T) << 15 << price << edge(R - 248, T, R - 162, TB);
-    QTest::newRow("price, right edge excluded") << QPoint(R - 162, T + 1) << -1 << QString() << QRect();
-    QTest::newRow("rating 0 still has a text") << QPoint(R - 160, TB - 1) << 16 << QStringLiteral("0")
-                                               << edge(R - 160, T, R - 74, TB);
+    QTest::newRow("price, right edge excluded")
+        << QPoint(R - 162, T + 1) << -1 << QString() << QRect();
+    QTest::newRow("rating 0 still has a text")
+        << QPoint(R - 160, TB - 1) << 16 << QStringLiteral("0") << edge(R - 160, T, R - 74, TB);
     QTest::newRow("gap before BFYB") << QPoint(R - 73, T) << -1 << QString() << QRect();
-    QTest::newRow("BFYB reaches past the row") << QPoint(R + 13, T) << 18 << QStringLiteral("0")
-                                               << edge(R - 72, T, R + 14, TB);
-    QTest::newRow("under the header, above the details") << QPoint(L + 200, TB) << -1 << QString() << QRect();
-    QTest::newRow("first detail line") << QPoint(L + 110, y0) << 1 << n.distillery
-                                       << edge(L + 110, y0, R - 217, y0 + hDist);
+    QTest::newRow("BFYB reaches past the row")
+        << QPoint(R + 13, T) << 18 << QStringLiteral("0") << edge(R - 72, T, R + 14, TB);
+    QTest::newRow("under the header, above the details")
+        << QPoint(L + 200, TB) << -1 << QString() << QRect();
+    QTest::newRow("first detail line")
+        << QPoint(L + 110, y0) << 1 << n.distillery << edge(L + 110, y0, R - 217, y0 + hDist);
     QTest::newRow("label column") << QPoint(L + 109, y0) << -1 << QString() << QRect();
-    QTest::newRow("detail, right edge excluded") << QPoint(R - 217, y0) << -1 << QString() << QRect();
+    QTest::newRow("detail, right edge excluded")
+        << QPoint(R - 217, y0) << -1 << QString() << QRect();
     QTest::newRow("gap between lines") << QPoint(L + 200, y0 + hDist) << -1 << QString() << QRect();
-    QTest::newRow("second drawn line is the type") << QPoint(L + 200, yType) << 4 << n.type
-                                                   << edge(L + 110, yType, R - 217, yType + hType);
+    QTest::newRow("second drawn line is the type")
+        << QPoint(L + 200, yType) << 4 << n.type << edge(L + 110, yType, R - 217, yType + hType);
     QTest::newRow("nose, last line") << QPoint(L + 110, yNose + hNose - 1) << 10 << n.nose
                                      << edge(L + 110, yNose, R - 217, yNose + hNose);
-    QTest::newRow("URL area holds the field itself") << QPoint(L + 110, yUrl) << 14 << n.url
-                                                     << edge(L + 110, yUrl, R - 217, yUrl + hUrl);
-    QTest::newRow("image, top left") << QPoint(R - 216, y0) << 20 << QString()
-                                     << edge(R - 216, y0, R - 3, B);
+    QTest::newRow("URL area holds the field itself")
+        << QPoint(L + 110, yUrl) << 14 << n.url << edge(L + 110, yUrl, R - 217, yUrl + hUrl);
+    QTest::newRow("image, top left")
+        << QPoint(R - 216, y0) << 20 << QString() << edge(R - 216, y0, R - 3, B);
     QTest::newRow("image, bottom right") << QPoint(R - 4, B - 1) << 20 << QString() << QRect();
-    QTest::newRow("image, right edge excluded") << QPoint(R - 3, B - 1) << -1 << QString() << QRect();
+    QTest::newRow("image, right edge excluded")
+        << QPoint(R - 3, B - 1) << -1 << QString() << QRect();
     QTest::newRow("image, above its top") << QPoint(R - 100, y0 - 1) << -1 << QString() << QRect();
 }
 
@@ -209,7 +210,8 @@ void HotAreaTest::hitTable()
     QFETCH(int, field);
     QFETCH(QString, text);
     QFETCH(QRect, rect);
-    const HotAreaHit hit = HitTestRecordRow(InitLayoutMetrics(), sampleRecord(), QRect(0, 50, 900, 300), point);
+    const HotAreaHit hit =
+        HitTestRecordRow(InitLayoutMetrics(), sampleRecord(), QRect(0, 50, 900, 300), point);
     QCOMPARE(hit.field, field);
     QCOMPARE(hit.text, text);
     if (!rect.isNull())
@@ -230,8 +232,10 @@ void HotAreaTest::nameHintText_data()
     QTest::newRow("tasted but unrated") << 0 << tasted << 0.0 << QStringList();
     QTest::newRow("rated without a date") << 80 << QDate() << 0.0 << QStringList();
     QTest::newRow("price per litre, comma locale")
-        << 85 << tasted << 62.5 << QStringList{tastedLine, QStringLiteral("Price per Liter: 62,5 €")};
-    QTest::newRow("four digits") << 0 << QDate() << 71.42857 << QStringList{QStringLiteral("Price per Liter: 71,43 €")};
+        << 85 << tasted << 62.5
+        << QStringList{tastedLine, QStringLiteral("Price per Liter: 62,5 €")};
+    QTest::newRow("four digits") << 0 << QDate() << 71.42857
+                                 << QStringList{QStringLiteral("Price per Liter: 71,43 €")};
 }
 
 void HotAreaTest::nameHintText()
@@ -244,7 +248,9 @@ void HotAreaTest::nameHintText()
     n.rating = qint16(rating);
     n.datetasted = tasted;
     n.ppl = ppl;
-    const QStringList expected = QStringList{n.name, QStringLiteral("Added: ") + db::formatUserDate(n.dateadded)} + extraLines;
+    const QStringList expected =
+        QStringList{n.name, QStringLiteral("Added: ") + db::formatUserDate(n.dateadded)} +
+        extraLines;
     QCOMPARE(NameHintText(n).split(u'\n'), expected);
 }
 
@@ -253,13 +259,17 @@ void HotAreaTest::descriptions_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("cluster");
-    const QString malt = QStringLiteral("Made of malt (dryed grain), can be a mix of several casks of the same whisky");
-    const QString clusterJ = QStringLiteral("Full-Bodied, Dry, Pungent, Peaty and Medicinal, with Spicy, Feinty Notes");
+    const QString malt = QStringLiteral(
+        "Made of malt (dryed grain), can be a mix of several casks of the same whisky");
+    const QString clusterJ =
+        QStringLiteral("Full-Bodied, Dry, Pungent, Peaty and Medicinal, with Spicy, Feinty Notes");
     QTest::newRow("seeded type") << QStringLiteral("Single Malt") << malt << QString();
     QTest::newRow("other letter case") << QStringLiteral("sINGLE mALT") << malt << QString();
-    QTest::newRow("first of the table") << QStringLiteral("blended")
-                                        << QStringLiteral("A mix of one or more malt whiskys with one or more grain whiskys (usually ca. 40% Malt, 60% Grain)")
-                                        << QString();
+    QTest::newRow("first of the table")
+        << QStringLiteral("blended")
+        << QStringLiteral("A mix of one or more malt whiskys with one or more grain whiskys "
+                          "(usually ca. 40% Malt, 60% Grain)")
+        << QString();
     QTest::newRow("unknown type") << QStringLiteral("Peated") << QString() << QString();
     QTest::newRow("no padding") << QStringLiteral("Single Malt ") << QString() << QString();
     QTest::newRow("cluster") << QStringLiteral("cluster j") << QString() << clusterJ;
@@ -290,7 +300,8 @@ void HotAreaTest::hintPlacement_data()
     QTest::newRow("right edge: to the left") << QPoint(701, 10) << screen << QPoint(601, 10);
     QTest::newRow("bottom edge: above") << QPoint(10, 561) << screen << QPoint(10, 521);
     QTest::newRow("corner") << QPoint(790, 590) << screen << QPoint(690, 550);
-    QTest::newRow("second monitor, its right edge") << QPoint(3150, 200) << second << QPoint(3050, 200);
+    QTest::newRow("second monitor, its right edge")
+        << QPoint(3150, 200) << second << QPoint(3050, 200);
     QTest::newRow("second monitor, left part") << QPoint(1930, 200) << second << QPoint(1930, 200);
 }
 
@@ -306,11 +317,16 @@ void HotAreaTest::webLinks_data()
 {
     QTest::addColumn<QString>("piece");
     QTest::addColumn<QString>("url"); // empty: not opened
-    QTest::newRow("https") << QStringLiteral("https://www.example.com/a?b=1") << QStringLiteral("https://www.example.com/a?b=1");
-    QTest::newRow("scheme in capitals") << QStringLiteral("HTTP://Example.com") << QStringLiteral("http://example.com");
-    QTest::newRow("ftp") << QStringLiteral("ftp://ftp.example.org/pub") << QStringLiteral("ftp://ftp.example.org/pub");
-    QTest::newRow("without a scheme") << QStringLiteral("www.example.com/page") << QStringLiteral("http://www.example.com/page");
-    QTest::newRow("host with a port") << QStringLiteral("localhost:8080/x") << QStringLiteral("http://localhost:8080/x");
+    QTest::newRow("https") << QStringLiteral("https://www.example.com/a?b=1")
+                           << QStringLiteral("https://www.example.com/a?b=1");
+    QTest::newRow("scheme in capitals")
+        << QStringLiteral("HTTP://Example.com") << QStringLiteral("http://example.com");
+    QTest::newRow("ftp") << QStringLiteral("ftp://ftp.example.org/pub")
+                         << QStringLiteral("ftp://ftp.example.org/pub");
+    QTest::newRow("without a scheme")
+        << QStringLiteral("www.example.com/page") << QStringLiteral("http://www.example.com/page");
+    QTest::newRow("host with a port")
+        << QStringLiteral("localhost:8080/x") << QStringLiteral("http://localhost:8080/x");
     QTest::newRow("file URL") << QStringLiteral("file:///etc/passwd") << QString();
     QTest::newRow("local path") << QStringLiteral("/usr/bin/xterm") << QString();
     QTest::newRow("home path") << QStringLiteral("~/run.sh") << QString();
@@ -334,8 +350,11 @@ void HotAreaTest::webLinks()
 void HotAreaTest::nameHintAppearsAfterRestAndGoes()
 {
     Scene s;
-    s.view.add({.name = QStringLiteral("Talisker 10"), .rating = 85, .price = 43.75,
-                .dateadded = QStringLiteral("2024-03-01"), .datetasted = QStringLiteral("2024-04-02")});
+    s.view.add({.name = QStringLiteral("Talisker 10"),
+                .rating = 85,
+                .price = 43.75,
+                .dateadded = QStringLiteral("2024-03-01"),
+                .datetasted = QStringLiteral("2024-04-02")});
     s.start();
     const QPoint onName = s.row(0).topLeft() + QPoint(30, 10);
 
@@ -348,9 +367,10 @@ void HotAreaTest::nameHintAppearsAfterRestAndGoes()
     QTRY_VERIFY_WITH_TIMEOUT(s.hot->HintWnd->isVisible(), 5 * s.hot->HintTimer.interval());
     QVERIFY(clock.elapsed() >= s.hot->HintTimer.interval() * 9 / 10);
     QCOMPARE(s.hot->ClipField, 0);
-    QCOMPARE(s.hot->HintWnd->text(),
-             QStringLiteral("Talisker 10\nAdded: %1\nTasted: %2\nPrice per Liter: 62,5 €")
-                 .arg(db::formatUserDate(QDate(2024, 3, 1)), db::formatUserDate(QDate(2024, 4, 2))));
+    QCOMPARE(
+        s.hot->HintWnd->text(),
+        QStringLiteral("Talisker 10\nAdded: %1\nTasted: %2\nPrice per Liter: 62,5 €")
+            .arg(db::formatUserDate(QDate(2024, 3, 1)), db::formatUserDate(QDate(2024, 4, 2))));
     // Next to the pointer, past its hot spot.
     const QPoint mouse = s.viewport()->mapToGlobal(onName);
     QCOMPARE(s.hot->HintWnd->pos(), mouse + QPoint(s.view.metrics.CursorHalfWidth + 1,
@@ -376,11 +396,13 @@ void HotAreaTest::statusTextsFollowTheArea_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("status");
-    QTest::newRow("rating") << 16 << QString() << QString() << QString::fromLatin1(RatingStatusText);
+    QTest::newRow("rating") << 16 << QString() << QString()
+                            << QString::fromLatin1(RatingStatusText);
     QTest::newRow("BFYB") << 18 << QString() << QString() << QString::fromLatin1(BfybStatusText);
     QTest::newRow("type in other case") << 4 << QStringLiteral("single MALT") << QString()
                                         << TypeDescription(QStringLiteral("Single Malt"));
-    QTest::newRow("type not in the table") << 4 << QStringLiteral("Peated") << QString() << QString();
+    QTest::newRow("type not in the table")
+        << 4 << QStringLiteral("Peated") << QString() << QString();
     QTest::newRow("group") << 5 << QString() << QStringLiteral("Cluster C")
                            << ClusterDescription(QStringLiteral("Cluster C"));
 }
@@ -392,14 +414,18 @@ void HotAreaTest::statusTextsFollowTheArea()
     QFETCH(QString, group);
     QFETCH(QString, status);
     Scene s;
-    s.view.add({.name = QStringLiteral("Oban 14"), .type = type, .group = group, .rating = 80,
-                .price = 60, .strength = 43});
+    s.view.add({.name = QStringLiteral("Oban 14"),
+                .type = type,
+                .group = group,
+                .rating = 80,
+                .price = 60,
+                .strength = 43});
     s.start();
     const QRect r = s.row(0);
     const int R = r.x() + r.width();
-    const QPoint at = area == 16 ? QPoint(R - 120, r.y() + 5)
-                    : area == 18 ? QPoint(R - 30, r.y() + 5)
-                                 : QPoint(r.x() + 120, s.lineTop(0, area) + 2);
+    const QPoint at = area == 16   ? QPoint(R - 120, r.y() + 5)
+                      : area == 18 ? QPoint(R - 30, r.y() + 5)
+                                   : QPoint(r.x() + 120, s.lineTop(0, area) + 2);
 
     restAt(s.viewport(), at);
     QTRY_COMPARE_WITH_TIMEOUT(s.hot->ClipField, area, 5 * s.hot->HintTimer.interval());
@@ -416,7 +442,8 @@ void HotAreaTest::rightClickCopies_data()
     QTest::addColumn<int>("area");
     QTest::addColumn<bool>("menu");
     QTest::addColumn<QString>("copied");
-    const QString nose = QStringLiteral("Sea spray, smoke and lemon peel, then a long wave of malt and honey that goes on");
+    const QString nose = QStringLiteral(
+        "Sea spray, smoke and lemon peel, then a long wave of malt and honey that goes on");
     QTest::newRow("nose") << 10 << true << nose;
     QTest::newRow("price box") << 15 << false << QString();
     QTest::newRow("thumbnail") << 20 << true << QString();
@@ -429,17 +456,20 @@ void HotAreaTest::rightClickCopies()
     QFETCH(bool, menu);
     QFETCH(QString, copied);
     Scene s;
-    s.view.add({.name = QStringLiteral("Caol Ila 12"), .price = 39.9,
-                .nose = QStringLiteral("Sea spray, smoke and lemon peel, then a long wave of malt and honey that goes on")});
+    s.view.add(
+        {.name = QStringLiteral("Caol Ila 12"),
+         .price = 39.9,
+         .nose = QStringLiteral(
+             "Sea spray, smoke and lemon peel, then a long wave of malt and honey that goes on")});
     s.start();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     QSignalSpy hotChanges(s.hot.get(), &HotArea::hotAreaChanged);
     const QRect r = s.row(0);
     const int R = r.x() + r.width();
-    const QPoint at = area == 15 ? QPoint(R - 200, r.y() + 5)
-                    : area == 20 ? QPoint(R - 100, r.y() + r.height() - 10)
-                    : area == 0  ? QPoint(r.x() + 40, r.y() + 5)
-                                 : QPoint(r.x() + 150, s.lineTop(0, area) + 1);
+    const QPoint at = area == 15   ? QPoint(R - 200, r.y() + 5)
+                      : area == 20 ? QPoint(R - 100, r.y() + r.height() - 10)
+                      : area == 0  ? QPoint(r.x() + 40, r.y() + 5)
+                                   : QPoint(r.x() + 150, s.lineTop(0, area) + 1);
 
     QTest::mouseClick(s.viewport(), Qt::RightButton, {}, at);
     QCOMPARE(s.hot->PopupMenu->isVisible(), menu);
@@ -452,7 +482,8 @@ void HotAreaTest::rightClickCopies()
     // While the menu is open the area is hot, so its text is drawn white.
     QCOMPARE(s.hot->ClipField, area);
     QCOMPARE(hotChanges.last().at(1).toInt(), area);
-    QCOMPARE(hotChanges.last().at(0).value<const CatalogueNodeData *>(), &s.view.data(s.view.model.index(0, 0)));
+    QCOMPARE(hotChanges.last().at(0).value<const CatalogueNodeData *>(),
+             &s.view.data(s.view.model.index(0, 0)));
     s.hot->CopyItem->trigger();
     s.hot->PopupMenu->hide();
     QCOMPARE(QGuiApplication::clipboard()->text(), copied);
@@ -463,15 +494,18 @@ void HotAreaTest::rightClickCopies()
 void HotAreaTest::leftClickOpensTheLinkOfItsLine()
 {
     Scene s;
-    s.view.add({.name = QStringLiteral("Springbank 10"),
-                .url = QStringLiteral("https://shop.example.com/springbank\r\nwww.distillery.example.org/visit file:///etc/passwd")});
+    s.view.add(
+        {.name = QStringLiteral("Springbank 10"),
+         .url = QStringLiteral("https://shop.example.com/springbank\r\nwww.distillery.example.org/"
+                               "visit file:///etc/passwd")});
     s.start();
     const int top = s.lineTop(0, 14);
     const int line = QFontMetrics(s.view.metrics.TextFont).height();
     const int x = s.row(0).x() + 120;
 
     QTest::mouseClick(s.viewport(), Qt::LeftButton, {}, QPoint(x, top + line + 1));
-    QCOMPARE(s.opened, QList<QUrl>{QUrl(QStringLiteral("http://www.distillery.example.org/visit"))});
+    QCOMPARE(s.opened,
+             QList<QUrl>{QUrl(QStringLiteral("http://www.distillery.example.org/visit"))});
     QCOMPARE(s.hot->ClipField, -1);
     QTest::mouseClick(s.viewport(), Qt::LeftButton, {}, QPoint(x, top + 1));
     QCOMPARE(s.opened.size(), 2);
@@ -493,12 +527,14 @@ void HotAreaTest::leftClickOpensTheLinkOfItsLine()
 void HotAreaTest::handCursorOverLinks()
 {
     Scene s;
-    s.view.add({.name = QStringLiteral("Ardbeg 10"), .distillery = QStringLiteral("Ardbeg"),
+    s.view.add({.name = QStringLiteral("Ardbeg 10"),
+                .distillery = QStringLiteral("Ardbeg"),
                 .url = QStringLiteral("www.ardbeg.example.com")});
     s.start();
     const QPoint onLink(s.row(0).x() + 120, s.lineTop(0, 14) + 2);
     restAt(s.viewport(), onLink);
-    QTRY_VERIFY_WITH_TIMEOUT(s.viewport()->testAttribute(Qt::WA_SetCursor), 5 * s.hot->HintTimer.interval());
+    QTRY_VERIFY_WITH_TIMEOUT(s.viewport()->testAttribute(Qt::WA_SetCursor),
+                             5 * s.hot->HintTimer.interval());
     QCOMPARE(s.viewport()->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseMove(s.viewport(), onLink + QPoint(10, 0));
     QVERIFY(!s.viewport()->testAttribute(Qt::WA_SetCursor));
@@ -508,8 +544,10 @@ void HotAreaTest::picturePopupOnTheThumbnail()
 {
     Scene s;
     const qint32 wid = s.view.add({.name = QStringLiteral("Bowmore 12")});
-    const qint32 img = db::StorePicture(s.view.catalogue.session(), solidPng(QSize(120, 90), Qt::darkRed), false, 0);
-    s.view.catalogue.exec(QStringLiteral("UPDATE whisky SET \"img\" = %1 WHERE \"wid\" = %2").arg(img).arg(wid));
+    const qint32 img = db::StorePicture(s.view.catalogue.session(),
+                                        solidPng(QSize(120, 90), Qt::darkRed), false, 0);
+    s.view.catalogue.exec(
+        QStringLiteral("UPDATE whisky SET \"img\" = %1 WHERE \"wid\" = %2").arg(img).arg(wid));
     s.start();
     const QRect r = s.row(0);
     const QPoint onImage(r.x() + r.width() - 100, r.y() + r.height() - 20);

@@ -42,8 +42,7 @@ QStringList Rows(const WebSearchTab *tab)
 
 // Answers the next modal dialog (the rename input box, or the options dialog itself) once the
 // event loop shows it.
-template <typename Dialog, typename Fn>
-void WhenShown(Fn fn)
+template <typename Dialog, typename Fn> void WhenShown(Fn fn)
 {
     QTimer::singleShot(0, [fn] {
         auto *d = qobject_cast<Dialog *>(QApplication::activeModalWidget());
@@ -116,11 +115,16 @@ void TestOptsDialog::add_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("shown"); // the new last entry, "" when nothing is added
-    QTest::newRow("new value") << "Tasmania" << "Tasmania";
-    QTest::newRow("value sorted before others still goes last") << "Aaa" << "Aaa";
-    QTest::newRow("same value") << "Islay" << "";
-    QTest::newRow("other letter case") << "islay" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("new value") << "Tasmania"
+                               << "Tasmania";
+    QTest::newRow("value sorted before others still goes last") << "Aaa"
+                                                                << "Aaa";
+    QTest::newRow("same value") << "Islay"
+                                << "";
+    QTest::newRow("other letter case") << "islay"
+                                       << "";
+    QTest::newRow("empty") << ""
+                           << "";
     QTest::newRow("longer than the catalogue keeps") << QString(130, u'v') << QString(125, u'v');
 }
 
@@ -144,7 +148,8 @@ void TestOptsDialog::add()
     QCOMPARE(c.scalar(countSql).toInt(), rowsBefore + (added ? 1 : 0));
     if (added) {
         QCOMPARE(t->List->item(t->List->count() - 1)->text(), shown);
-        const QString id = c.scalar(QStringLiteral(R"(SELECT "lid" FROM locations WHERE "value" = '%1')").arg(shown));
+        const QString id = c.scalar(
+            QStringLiteral(R"(SELECT "lid" FROM locations WHERE "value" = '%1')").arg(shown));
         QCOMPARE(t->List->item(t->List->count() - 1)->data(Qt::UserRole).toString(), id);
     }
     // Adding it again never gives a second entry.
@@ -172,11 +177,16 @@ void TestOptsDialog::removeSeveral()
 {
     TestCatalogue c;
     auto id = [&](const QString &v) {
-        return c.scalar(QStringLiteral(R"(SELECT "lid" FROM locations WHERE "value" = '%1')").arg(v));
+        return c.scalar(
+            QStringLiteral(R"(SELECT "lid" FROM locations WHERE "value" = '%1')").arg(v));
     };
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "location") VALUES(1, 'One', %1))").arg(id("Islay")));
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "location") VALUES(2, 'Two', %1))").arg(id("Japan")));
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "location") VALUES(3, 'Three', %1))").arg(id("Speyside")));
+    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "location") VALUES(1, 'One', %1))")
+               .arg(id("Islay")));
+    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "location") VALUES(2, 'Two', %1))")
+               .arg(id("Japan")));
+    c.exec(
+        QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "location") VALUES(3, 'Three', %1))")
+            .arg(id("Speyside")));
     TOptsDlg dlg(c.session());
     ListsTab *t = dlg.Lists;
     const int before = t->List->count();
@@ -205,23 +215,30 @@ void TestOptsDialog::rename_data()
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("accept");
-    QTest::addColumn<bool>("stays");          // the entry is still in the dialog's list
+    QTest::addColumn<bool>("stays");           // the entry is still in the dialog's list
     QTest::addColumn<QString>("recordsValue"); // value the Highlands/from records show afterwards
     QTest::addColumn<QStringList>("reloaded"); // values of interest after loading the list again
-    QTest::newRow("plain") << "Highlands" << "Hebrides" << true << true << "Hebrides"
+    QTest::newRow("plain") << "Highlands"
+                           << "Hebrides" << true << true << "Hebrides"
                            << QStringList{"Hebrides", "Islay"};
-    QTest::newRow("into existing value") << "Highlands" << "Islay" << true << false << "Islay"
-                                         << QStringList{"Islay"};
-    QTest::newRow("into existing value, other case") << "Highlands" << "ISLAY" << true << false
-                                                      << "ISLAY" << QStringList{"ISLAY", "Islay"};
-    QTest::newRow("same text") << "Highlands" << "Highlands" << true << true << "Highlands"
+    QTest::newRow("into existing value")
+        << "Highlands"
+        << "Islay" << true << false << "Islay" << QStringList{"Islay"};
+    QTest::newRow("into existing value, other case")
+        << "Highlands"
+        << "ISLAY" << true << false << "ISLAY" << QStringList{"ISLAY", "Islay"};
+    QTest::newRow("same text") << "Highlands"
+                               << "Highlands" << true << true << "Highlands"
                                << QStringList{"Highlands", "Islay"};
-    QTest::newRow("cancelled") << "Highlands" << "Hebrides" << false << true << "Highlands"
+    QTest::newRow("cancelled") << "Highlands"
+                               << "Hebrides" << false << true << "Highlands"
                                << QStringList{"Highlands", "Islay"};
-    QTest::newRow("empty answer") << "Highlands" << "" << true << true << "Highlands"
+    QTest::newRow("empty answer") << "Highlands"
+                                  << "" << true << true << "Highlands"
                                   << QStringList{"Highlands", "Islay"};
-    QTest::newRow("own letter case") << "Islay" << "ISLAY" << true << true << "ISLAY"
-                                     << QStringList{"Highlands", "ISLAY"};
+    QTest::newRow("own letter case")
+        << "Islay"
+        << "ISLAY" << true << true << "ISLAY" << QStringList{"Highlands", "ISLAY"};
 }
 
 void TestOptsDialog::rename()
@@ -233,8 +250,14 @@ void TestOptsDialog::rename()
     QFETCH(QString, recordsValue);
     QFETCH(QStringList, reloaded);
     TestCatalogue c;
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "location") SELECT 1, 'One', "lid" FROM locations WHERE "value" = '%1')").arg(from));
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "location") SELECT 2, 'Two', "lid" FROM locations WHERE "value" = '%1')").arg(from));
+    c.exec(
+        QStringLiteral(
+            R"(INSERT INTO whisky ("wid", "name", "location") SELECT 1, 'One', "lid" FROM locations WHERE "value" = '%1')")
+            .arg(from));
+    c.exec(
+        QStringLiteral(
+            R"(INSERT INTO whisky ("wid", "name", "location") SELECT 2, 'Two', "lid" FROM locations WHERE "value" = '%1')")
+            .arg(from));
     TOptsDlg dlg(c.session());
     ListsTab *t = dlg.Lists;
     const int before = t->List->count();
@@ -258,7 +281,8 @@ void TestOptsDialog::rename()
         QCOMPARE(t->List->item(row)->data(Qt::UserRole), id);
         QCOMPARE(t->List->item(row)->text(), recordsValue);
     }
-    const QString recordSql = R"(SELECT LIST(DISTINCT l."value") FROM whisky w JOIN locations l ON l."lid" = w."location")";
+    const QString recordSql =
+        R"(SELECT LIST(DISTINCT l."value") FROM whisky w JOIN locations l ON l."lid" = w."location")";
     QCOMPARE(c.scalar(recordSql), recordsValue);
 
     t->ListSelComboChange();
@@ -320,7 +344,8 @@ void TestOptsDialog::cancelKeepsListChangesAndWebSearches()
     // The added value waits in the open transaction for the next commit.
     QVERIFY(c.session().MainTransaction.isActive());
     c.session().MainTransaction.commit();
-    QCOMPARE(c.scalar(R"(SELECT COUNT(*) FROM locations WHERE "value" = 'Tasmania')"), QStringLiteral("1"));
+    QCOMPARE(c.scalar(R"(SELECT COUNT(*) FROM locations WHERE "value" = 'Tasmania')"),
+             QStringLiteral("1"));
 }
 
 void TestOptsDialog::webAdd_data()
@@ -328,11 +353,21 @@ void TestOptsDialog::webAdd_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("row"); // "" when nothing is added
-    QTest::newRow("name and template") << "Finder" << "https://f.example/%N" << "Finder=https://f.example/%N";
-    QTest::newRow("separator") << "-" << "" << "-=";
-    QTest::newRow("separator drops its template") << "-" << "https://f.example/%N" << "-=";
-    QTest::newRow("no template") << "Finder" << "" << "";
-    QTest::newRow("no name") << "" << "https://f.example/%N" << "";
+    QTest::newRow("name and template") << "Finder"
+                                       << "https://f.example/%N"
+                                       << "Finder=https://f.example/%N";
+    QTest::newRow("separator") << "-"
+                               << ""
+                               << "-=";
+    QTest::newRow("separator drops its template") << "-"
+                                                  << "https://f.example/%N"
+                                                  << "-=";
+    QTest::newRow("no template") << "Finder"
+                                 << ""
+                                 << "";
+    QTest::newRow("no name") << ""
+                             << "https://f.example/%N"
+                             << "";
 }
 
 void TestOptsDialog::webAdd()
@@ -436,7 +471,8 @@ void TestOptsDialog::webMove()
     }
     QCOMPARE(names, order);
     const auto selected = w->URLList->selectedItems();
-    QCOMPARE(selected.isEmpty() ? -1 : w->URLList->indexOfTopLevelItem(selected.first()), selectedAfter);
+    QCOMPARE(selected.isEmpty() ? -1 : w->URLList->indexOfTopLevelItem(selected.first()),
+             selectedAfter);
 }
 
 void TestOptsDialog::okCopiesRowsAndRebuildsMenu()

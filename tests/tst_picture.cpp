@@ -59,10 +59,11 @@ QByteArray writeWithQt(const QImage &image, const char *format)
 QByteArray gifRedBlue()
 {
     static const unsigned char bytes[] = {
-        'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,     // header, screen, 2-colour table
-        0xDC, 0x14, 0x14, 0x14, 0x14, 0xDC,                       // red, blue
-        0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,                          // image descriptor
-        2, 2, 0x44, 0x0A, 0,                                      // LZW size 2, one sub-block
+        'G',  'I',  'F',  '8',  '9',  'a',  2, 0, 1, 0,
+        0x80, 0,    0,                                  // header, screen, 2-colour table
+        0xDC, 0x14, 0x14, 0x14, 0x14, 0xDC,             // red, blue
+        0x2C, 0,    0,    0,    0,    2,    0, 1, 0, 0, // image descriptor
+        2,    2,    0x44, 0x0A, 0,                      // LZW size 2, one sub-block
         0x3B};
     return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes);
 }
@@ -110,9 +111,9 @@ QByteArray hugePngHeader()
     QByteArray ihdr;
     ihdr += bigEndian32(20000) + bigEndian32(20000);
     ihdr += QByteArray("\x08\x02\x00\x00\x00", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr)
-           + pngChunk("IDAT", QByteArray("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9))
-           + pngChunk("IEND", QByteArray());
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) +
+           pngChunk("IDAT", QByteArray("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9)) +
+           pngChunk("IEND", QByteArray());
 }
 
 // The JPEG with its frame header's height and width replaced.
@@ -130,8 +131,8 @@ QByteArray withJpegSize(QByteArray jpeg, int width, int height)
 
 bool near(QRgb a, QRgb b, int tolerance)
 {
-    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
-           && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
+           qAbs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 } // namespace
@@ -162,13 +163,18 @@ void TestPicture::decodesEachFormat_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("tolerance");
     const QImage image = twoColours(16, 8);
-    QTest::newRow("bmp") << writeWithQt(image, "bmp") << int(PictureFormat::Bmp) << QSize(16, 8) << 0;
-    QTest::newRow("png") << writeWithQt(image, "png") << int(PictureFormat::Png) << QSize(16, 8) << 0;
-    QTest::newRow("jpeg") << EncodeJpeg(image, 95) << int(PictureFormat::Jpeg) << QSize(16, 8) << 40;
+    QTest::newRow("bmp") << writeWithQt(image, "bmp") << int(PictureFormat::Bmp) << QSize(16, 8)
+                         << 0;
+    QTest::newRow("png") << writeWithQt(image, "png") << int(PictureFormat::Png) << QSize(16, 8)
+                         << 0;
+    QTest::newRow("jpeg") << EncodeJpeg(image, 95) << int(PictureFormat::Jpeg) << QSize(16, 8)
+                          << 40;
     QTest::newRow("gif") << gifRedBlue() << int(PictureFormat::Gif) << QSize(2, 1) << 0;
-    QTest::newRow("tiff") << writeWithQt(image, "tiff") << int(PictureFormat::Tiff) << QSize(16, 8) << 0;
+    QTest::newRow("tiff") << writeWithQt(image, "tiff") << int(PictureFormat::Tiff) << QSize(16, 8)
+                          << 0;
     QImage gray = twoColours(16, 8).convertToFormat(QImage::Format_Grayscale8);
-    QTest::newRow("grey jpeg") << EncodeJpeg(gray, 95) << int(PictureFormat::Jpeg) << QSize(16, 8) << 255;
+    QTest::newRow("grey jpeg") << EncodeJpeg(gray, 95) << int(PictureFormat::Jpeg) << QSize(16, 8)
+                               << 255;
 }
 
 void TestPicture::decodesEachFormat()
@@ -186,8 +192,9 @@ void TestPicture::decodesEachFormat()
     if (tolerance < 255) {
         QVERIFY2(near(picture.pixel(0, 0), qRgb(220, 20, 20), tolerance),
                  qPrintable(QString::number(picture.pixel(0, 0), 16)));
-        QVERIFY2(near(picture.pixel(size.width() - 1, size.height() - 1), qRgb(20, 20, 220), tolerance),
-                 qPrintable(QString::number(picture.pixel(size.width() - 1, 0), 16)));
+        QVERIFY2(
+            near(picture.pixel(size.width() - 1, size.height() - 1), qRgb(20, 20, 220), tolerance),
+            qPrintable(QString::number(picture.pixel(size.width() - 1, 0), 16)));
     } else {
         QVERIFY(qGray(picture.pixel(0, 0)) != qGray(picture.pixel(size.width() - 1, 0)));
     }

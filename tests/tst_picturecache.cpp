@@ -85,7 +85,8 @@ void TestPictureCache::keepsAJpegOnlyAsWideAsAThumbnail()
     QCOMPARE(cache.pictureSize(id), QSize(2400, 1800));
     // A landscape photo is drawn 208 wide in every row: the entry holds that one copy only.
     QCOMPARE(cache.thumbnail(id, {208, 156}).size(), QSize(208, 156));
-    QVERIFY2(cache.bytesUsed() <= 208 * 156 * 4 + 4096, qPrintable(QString::number(cache.bytesUsed())));
+    QVERIFY2(cache.bytesUsed() <= 208 * 156 * 4 + 4096,
+             qPrintable(QString::number(cache.bytesUsed())));
     // A picture up to 210 wide is kept as it is, so drawing it at its own size loses nothing.
     QImage small(210, 90, QImage::Format_RGB32);
     for (int x = 0; x < 210; ++x)
@@ -107,7 +108,7 @@ void TestPictureCache::invalidatedPictureIsReadAgain()
     QCOMPARE(cache.thumbnail(id, {150, 100}).pixel(10, 10) & 0xFFFFFF, QRgb(0xFF0000));
 
     QCOMPARE(store(c, solidPng({400, 200}, Qt::blue), id), id); // replaced in place, same id
-    QCOMPARE(cache.pictureSize(id), QSize(300, 200));               // not seen until invalidated
+    QCOMPARE(cache.pictureSize(id), QSize(300, 200));           // not seen until invalidated
     cache.invalidate(id);
     QCOMPARE(cache.pictureSize(id), QSize(400, 200));
     QCOMPARE(cache.thumbnail(id, {200, 100}).pixel(10, 10) & 0xFFFFFF, QRgb(0x0000FF));

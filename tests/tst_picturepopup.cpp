@@ -33,15 +33,19 @@ void TestPicturePopup::placement_data()
     QTest::addColumn<QRect>("window");
     const QRect screen(0, 0, 1920, 1040);
     QTest::newRow("middle: one pixel right of and below the mouse")
-        << QSize(300, 200) << QPoint(960, 520) << screen << QSize(300, 200) << QRect(961, 521, 302, 202);
+        << QSize(300, 200) << QPoint(960, 520) << screen << QSize(300, 200)
+        << QRect(961, 521, 302, 202);
     QTest::newRow("100 from the right edge: opens to the left")
-        << QSize(300, 200) << QPoint(1820, 520) << screen << QSize(300, 200) << QRect(1517, 521, 302, 202);
-    QTest::newRow("near the bottom: opens above")
-        << QSize(300, 200) << QPoint(960, 1000) << screen << QSize(300, 200) << QRect(961, 797, 302, 202);
+        << QSize(300, 200) << QPoint(1820, 520) << screen << QSize(300, 200)
+        << QRect(1517, 521, 302, 202);
+    QTest::newRow("near the bottom: opens above") << QSize(300, 200) << QPoint(960, 1000) << screen
+                                                  << QSize(300, 200) << QRect(961, 797, 302, 202);
     QTest::newRow("taller than the work area: its height, aspect kept, pushed to the corner")
-        << QSize(3000, 2000) << QPoint(960, 520) << screen << QSize(1560, 1040) << QRect(0, 0, 1562, 1042);
+        << QSize(3000, 2000) << QPoint(960, 520) << screen << QSize(1560, 1040)
+        << QRect(0, 0, 1562, 1042);
     QTest::newRow("very wide: the work area's width")
-        << QSize(8000, 1000) << QPoint(100, 100) << screen << QSize(1920, 240) << QRect(0, 101, 1922, 242);
+        << QSize(8000, 1000) << QPoint(100, 100) << screen << QSize(1920, 240)
+        << QRect(0, 101, 1922, 242);
     QTest::newRow("second monitor")
         << QSize(300, 200) << QPoint(3800, 20) << QRect(1920, 0, 1920, 1040) << QSize(300, 200)
         << QRect(3497, 21, 302, 202);
@@ -64,15 +68,18 @@ void TestPicturePopup::viewFitsKeepingAspect_data()
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QSize>("view");
     QTest::addColumn<QRect>("drawn");
-    QTest::newRow("fits: own size, top-left") << QSize(80, 40) << QSize(200, 200) << QRect(0, 0, 80, 40);
+    QTest::newRow("fits: own size, top-left")
+        << QSize(80, 40) << QSize(200, 200) << QRect(0, 0, 80, 40);
     QTest::newRow("exact fit") << QSize(200, 100) << QSize(200, 100) << QRect(0, 0, 200, 100);
     QTest::newRow("too wide") << QSize(400, 200) << QSize(100, 100) << QRect(0, 0, 100, 50);
     QTest::newRow("too tall") << QSize(100, 400) << QSize(100, 100) << QRect(0, 0, 25, 100);
     QTest::newRow("never enlarged") << QSize(10, 10) << QSize(1000, 1000) << QRect(0, 0, 10, 10);
     // The popup sizes its view from the picture's aspect; the picture must fill it exactly.
-    for (const QSize picture : {QSize(3000, 2000), QSize(4000, 3000), QSize(3264, 2448), QSize(1234, 5678)}) {
+    for (const QSize picture :
+         {QSize(3000, 2000), QSize(4000, 3000), QSize(3264, 2448), QSize(1234, 5678)}) {
         const QSize view = PlacePicturePopup(picture, QPoint(0, 0), QRect(0, 0, 1366, 728)).view;
-        QTest::addRow("popup view for %dx%d", picture.width(), picture.height()) << picture << view << QRect(QPoint(0, 0), view);
+        QTest::addRow("popup view for %dx%d", picture.width(), picture.height())
+            << picture << view << QRect(QPoint(0, 0), view);
     }
 }
 
@@ -100,7 +107,8 @@ void TestPicturePopup::viewResamplesNearestNeighbour()
         QVERIFY2(c == 0xFF0000 || c == 0x0000FF, qPrintable(QString::number(c, 16)));
     }
     // 32 x 32 drawn at the top; below it the view's own background.
-    QVERIFY((shown.pixel(5, 40) & 0xFFFFFF) != 0xFF0000 && (shown.pixel(5, 40) & 0xFFFFFF) != 0x0000FF);
+    QVERIFY((shown.pixel(5, 40) & 0xFFFFFF) != 0xFF0000 &&
+            (shown.pixel(5, 40) & 0xFFFFFF) != 0x0000FF);
 }
 
 void TestPicturePopup::showsFramedPictureNextToTheMouse()

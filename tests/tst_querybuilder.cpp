@@ -23,12 +23,15 @@ QString groupRecords(const QString &groupTest, const QString &and_, const QStrin
            QStringLiteral(" ORDER BY ") + order;
 }
 
-QString groupList(const QString &table, const QString &id, const QString &where, const QString &order)
+QString groupList(const QString &table, const QString &id, const QString &where,
+                  const QString &order)
 {
-    return QStringLiteral(R"(SELECT GROUPTABLE."%1" vid, GROUPTABLE."value" val, COUNT(DISTINCT WHISKY."wid") vcount FROM ( SELECT "wid", "name", "age", "strength", "price", "rating", "volume", "nose", "taste", "finish", "comment", "url", LOCATIONS."value" as "Alocation", DISTILLERIES."value" as "Adistillery", CATEGORIES."value" as "Acat", TYPES."value" as "Atype", GROUPS."value" as "Agroup", BOTTLERS."value" as "Abottler", COLORS."value" as "Acolor","img", "bookmark", "wish", "dateadded", "datetasted", "bfyb", "ppl", "distilled", "bottled", LOCATIONS."lid", DISTILLERIES."did", CATEGORIES."cid", TYPES."tid", GROUPS."gid", BOTTLERS."bid", COLORS."clid" FROM whisky LEFT OUTER JOIN LOCATIONS ON (LOCATIONS."lid" = WHISKY."location") LEFT OUTER JOIN DISTILLERIES ON (DISTILLERIES."did" = WHISKY."distillery") LEFT OUTER JOIN CATEGORIES ON (CATEGORIES."cid" = WHISKY."cat") LEFT OUTER JOIN TYPES ON (TYPES."tid" = WHISKY."type") LEFT OUTER JOIN GROUPS ON (GROUPS."gid" = WHISKY."group") LEFT OUTER JOIN BOTTLERS ON (BOTTLERS."bid" = WHISKY."bottler") LEFT OUTER JOIN COLORS ON (COLORS."clid" = WHISKY."color") )")
+    return QStringLiteral(
+               R"(SELECT GROUPTABLE."%1" vid, GROUPTABLE."value" val, COUNT(DISTINCT WHISKY."wid") vcount FROM ( SELECT "wid", "name", "age", "strength", "price", "rating", "volume", "nose", "taste", "finish", "comment", "url", LOCATIONS."value" as "Alocation", DISTILLERIES."value" as "Adistillery", CATEGORIES."value" as "Acat", TYPES."value" as "Atype", GROUPS."value" as "Agroup", BOTTLERS."value" as "Abottler", COLORS."value" as "Acolor","img", "bookmark", "wish", "dateadded", "datetasted", "bfyb", "ppl", "distilled", "bottled", LOCATIONS."lid", DISTILLERIES."did", CATEGORIES."cid", TYPES."tid", GROUPS."gid", BOTTLERS."bid", COLORS."clid" FROM whisky LEFT OUTER JOIN LOCATIONS ON (LOCATIONS."lid" = WHISKY."location") LEFT OUTER JOIN DISTILLERIES ON (DISTILLERIES."did" = WHISKY."distillery") LEFT OUTER JOIN CATEGORIES ON (CATEGORIES."cid" = WHISKY."cat") LEFT OUTER JOIN TYPES ON (TYPES."tid" = WHISKY."type") LEFT OUTER JOIN GROUPS ON (GROUPS."gid" = WHISKY."group") LEFT OUTER JOIN BOTTLERS ON (BOTTLERS."bid" = WHISKY."bottler") LEFT OUTER JOIN COLORS ON (COLORS."clid" = WHISKY."color") )")
                .arg(id) +
            where +
-           QStringLiteral(R"( ORDER BY %1 ) AS WHISKY LEFT OUTER JOIN %2 AS GROUPTABLE ON (GROUPTABLE."%3" = WHISKY."%3") GROUP BY vid, val ORDER BY val)")
+           QStringLiteral(
+               R"( ORDER BY %1 ) AS WHISKY LEFT OUTER JOIN %2 AS GROUPTABLE ON (GROUPTABLE."%3" = WHISKY."%3") GROUP BY vid, val ORDER BY val)")
                .arg(order, table, id);
 }
 
@@ -82,7 +85,8 @@ void TestQueryBuilder::statements_data()
     QTest::addColumn<QString>("expected");
 
     const QString name = QStringLiteral(R"("name")");
-    auto row = [&](const char *tag, const ViewChoices &c, const QString &where, const QString &order) {
+    auto row = [&](const char *tag, const ViewChoices &c, const QString &where,
+                   const QString &order) {
         QTest::newRow(tag) << c << -1 << false << -1 << recordList(where, order);
     };
     auto age = [&](const char *tag, const char *find, const QString &condition) {
@@ -93,12 +97,16 @@ void TestQueryBuilder::statements_data()
         QStringLiteral(R"(WHERE Distilleries."value" CONTAINING 'glen' AND ("bookmark" = -1))"),
         QStringLiteral(R"("name" DESC)"));
     QTest::newRow("worked example, group 7")
-        << grouped(filtered(choices(QStringLiteral("glen"), 16, 0, true), 1, 0, 0), 16) << 16 << true << 7
-        << groupRecords(QStringLiteral(R"(DISTILLERIES."did" = 7)"),
-                        QStringLiteral(R"(AND (Distilleries."value" CONTAINING 'glen' AND ("bookmark" = -1)))"),
-                        QStringLiteral(R"("name" DESC)"));
+        << grouped(filtered(choices(QStringLiteral("glen"), 16, 0, true), 1, 0, 0), 16) << 16
+        << true << 7
+        << groupRecords(
+               QStringLiteral(R"(DISTILLERIES."did" = 7)"),
+               QStringLiteral(
+                   R"(AND (Distilleries."value" CONTAINING 'glen' AND ("bookmark" = -1)))"),
+               QStringLiteral(R"("name" DESC)"));
     row("nothing chosen", ViewChoices{}, QString(), name);
-    row("filter alone", filtered(ViewChoices{}, 0, 2, 0), QStringLiteral(R"(WHERE ("wish" = 0))"), name);
+    row("filter alone", filtered(ViewChoices{}, 0, 2, 0), QStringLiteral(R"(WHERE ("wish" = 0))"),
+        name);
     row("apostrophe", choices(QStringLiteral("O'Brien"), 0),
         QStringLiteral(R"(WHERE "name" CONTAINING 'O''Brien')"), name);
     row("blanks kept", choices(QStringLiteral(" glen "), 0),
@@ -116,7 +124,8 @@ void TestQueryBuilder::statements_data()
     age("age 007", "007", QStringLiteral(R"("age" = '7')"));
     age("age >=5 takes one operator", ">=5", QStringLiteral(R"("age" > '0')"));
     age("age apostrophe is no number", "1'2", QStringLiteral(R"("age" = '0')"));
-    age("age quote in a range", "1' OR 1=1 --", QStringLiteral(R"(("age" >= '0') AND ("age" <= '0'))"));
+    age("age quote in a range", "1' OR 1=1 --",
+        QStringLiteral(R"(("age" >= '0') AND ("age" <= '0'))"));
     row("strength 40.5", choices(QStringLiteral("40.5"), 2),
         QStringLiteral(R"(WHERE "strength" = '0')"), name);
     row("date added", choices(QStringLiteral("> 3"), 6),
@@ -126,7 +135,8 @@ void TestQueryBuilder::statements_data()
     row("price per litre searched, bfyb sorted", choices(QStringLiteral("<60"), 23, 22, true),
         QStringLiteral(R"(WHERE "ppl" < '60')"), QStringLiteral(R"("bfyb" DESC)"));
     row("all filters with a search", filtered(choices(QStringLiteral("x"), 0, 9), 2, 1, 2),
-        QStringLiteral(R"(WHERE "name" CONTAINING 'x' AND ("bookmark" = 0) AND ("wish" = -1) AND ("datetasted" IS NOT NULL))"),
+        QStringLiteral(
+            R"(WHERE "name" CONTAINING 'x' AND ("bookmark" = 0) AND ("wish" = -1) AND ("datetasted" IS NOT NULL))"),
         QStringLiteral(R"("bottled")"));
     row("not tasted, bookmarked", filtered(ViewChoices{}, 1, 0, 1),
         QStringLiteral(R"(WHERE ("bookmark" = -1) AND ("datetasted" IS NULL))"), name);
@@ -135,21 +145,27 @@ void TestQueryBuilder::statements_data()
     age("age placeholders", "%1-%2", QStringLiteral(R"(("age" >= '0') AND ("age" <= '0'))"));
 
     QTest::newRow("group id 0") << grouped(ViewChoices{}, 15) << 15 << true << 0
-                                << groupRecords(QStringLiteral(R"(LOCATIONS."lid" = 0)"), QString(), name);
-    QTest::newRow("group without row") << grouped(ViewChoices{}, 21) << 21 << true << -2
-                                       << groupRecords(QStringLiteral(R"(COLORS."clid" IS NULL)"), QString(), name);
-    QTest::newRow("group without value") << grouped(ViewChoices{}, 17) << 17 << true << -4
-                                         << groupRecords(QStringLiteral(R"(CATEGORIES."cid" IS NULL)"), QString(), name);
+                                << groupRecords(QStringLiteral(R"(LOCATIONS."lid" = 0)"), QString(),
+                                                name);
+    QTest::newRow("group without row")
+        << grouped(ViewChoices{}, 21) << 21 << true << -2
+        << groupRecords(QStringLiteral(R"(COLORS."clid" IS NULL)"), QString(), name);
+    QTest::newRow("group without value")
+        << grouped(ViewChoices{}, 17) << 17 << true << -4
+        << groupRecords(QStringLiteral(R"(CATEGORIES."cid" IS NULL)"), QString(), name);
     QTest::newRow("group records, placeholders in the find text")
         << grouped(choices(QStringLiteral("%o%id"), 0), 19) << 19 << true << 3
         << groupRecords(QStringLiteral(R"(GROUPS."gid" = 3)"),
                         QStringLiteral(R"(AND ("name" CONTAINING '%o%id'))"), name);
     QTest::newRow("group list") << grouped(ViewChoices{}, 16) << 16 << false << -1
-                                << groupList(QStringLiteral("DISTILLERIES"), QStringLiteral("did"), QString(), name);
+                                << groupList(QStringLiteral("DISTILLERIES"), QStringLiteral("did"),
+                                             QString(), name);
     QTest::newRow("group list with condition")
-        << grouped(filtered(choices(QStringLiteral("12"), 1, 5, true), 0, 1, 0), 20) << 20 << false << -1
+        << grouped(filtered(choices(QStringLiteral("12"), 1, 5, true), 0, 1, 0), 20) << 20 << false
+        << -1
         << groupList(QStringLiteral("BOTTLERS"), QStringLiteral("bid"),
-                     QStringLiteral(R"(WHERE "age" = '12' AND ("wish" = -1))"), QStringLiteral(R"("rating" DESC)"));
+                     QStringLiteral(R"(WHERE "age" = '12' AND ("wish" = -1))"),
+                     QStringLiteral(R"("rating" DESC)"));
     QTest::newRow("exports ask for the record list while grouped")
         << grouped(choices(QStringLiteral("a"), 0), 18) << -1 << false << -1
         << recordList(QStringLiteral(R"(WHERE "name" CONTAINING 'a')"), name);
@@ -177,7 +193,8 @@ void TestQueryBuilder::fieldTable()
         QCOMPARE(kind.has_value(), f >= 15 && f <= 21);
         if (kind) // the lookup field's expression names its own table
             QVERIFY(QString::fromLatin1(catalogueField(f).filterExpression)
-                        .startsWith(QString::fromLatin1(db::lookupInfo(*kind).table), Qt::CaseInsensitive));
+                        .startsWith(QString::fromLatin1(db::lookupInfo(*kind).table),
+                                    Qt::CaseInsensitive));
     }
     QCOMPARE(textFields, 13); // name, five notes, seven lookups
     QCOMPARE(QLatin1String(xmlImportEntryName(21)), QLatin1String("Color"));
@@ -193,8 +210,9 @@ void TestQueryBuilder::outOfRangeChoices()
     stored.bookMode = 7;
     stored.findText = QStringLiteral("x");
     // Treated as the defaults: search the name, sort by name, not grouped, no filter.
-    QCOMPARE(BuildCatalogueQuery(stored, stored.GroupField, false, -1),
-             recordList(QStringLiteral(R"(WHERE "name" CONTAINING 'x')"), QStringLiteral(R"("name")")));
+    QCOMPARE(
+        BuildCatalogueQuery(stored, stored.GroupField, false, -1),
+        recordList(QStringLiteral(R"(WHERE "name" CONTAINING 'x')"), QStringLiteral(R"("name")")));
     sanitizeViewChoices(stored);
     QCOMPARE(stored.SortField, 0);
     QCOMPARE(stored.SearchField, 0);
@@ -224,15 +242,18 @@ void TestQueryBuilder::splitText_data()
     QTest::addColumn<QString>("delimiters");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("empty") << QString() << QStringLiteral(",") << QStringList();
-    QTest::newRow("only delimiters") << QStringLiteral(",,,") << QStringLiteral(",") << QStringList();
+    QTest::newRow("only delimiters")
+        << QStringLiteral(",,,") << QStringLiteral(",") << QStringList();
     QTest::newRow("runs") << QStringLiteral("1,2,,30,") << QStringLiteral(",")
-                          << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("30")};
-    QTest::newRow("any delimiter") << QStringLiteral(" a\r\nb  c\n") << QStringLiteral(" \r\n")
-                                   << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
-    QTest::newRow("no delimiter in text") << QStringLiteral("abc") << QStringLiteral(";")
-                                          << QStringList{QStringLiteral("abc")};
-    QTest::newRow("no delimiters at all") << QStringLiteral("a b") << QString()
-                                          << QStringList{QStringLiteral("a b")};
+                          << QStringList{QStringLiteral("1"), QStringLiteral("2"),
+                                         QStringLiteral("30")};
+    QTest::newRow("any delimiter")
+        << QStringLiteral(" a\r\nb  c\n") << QStringLiteral(" \r\n")
+        << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    QTest::newRow("no delimiter in text")
+        << QStringLiteral("abc") << QStringLiteral(";") << QStringList{QStringLiteral("abc")};
+    QTest::newRow("no delimiters at all")
+        << QStringLiteral("a b") << QString() << QStringList{QStringLiteral("a b")};
 }
 
 void TestQueryBuilder::splitText()
@@ -250,7 +271,8 @@ namespace {
 void fillSmallCatalogue(TestCatalogue &c)
 {
     c.exec(QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (0, 'Ardbeg'))"));
-    c.exec(QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (100, 'Glenlivet'))"));
+    c.exec(
+        QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (100, 'Glenlivet'))"));
     c.exec(QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (101, '0'))"));
     c.exec(QStringLiteral(R"(INSERT INTO LOCATIONS ("lid", "value") VALUES (100, 'Islay'))"));
     const char *rows[] = {
@@ -261,8 +283,10 @@ void fillSmallCatalogue(TestCatalogue &c)
         R"((5, 'Zero Text', 25, 0.5, 300, 90, 0.7, 101, 100, 0, 0, '2022-01-01', '2022-01-02'))",
     };
     for (const char *r : rows)
-        c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age", "strength", "price", "rating", "volume", "distillery", "location", "bookmark", "wish", "dateadded", "datetasted") VALUES )") +
-               QLatin1String(r));
+        c.exec(
+            QStringLiteral(
+                R"(INSERT INTO whisky ("wid", "name", "age", "strength", "price", "rating", "volume", "distillery", "location", "bookmark", "wish", "dateadded", "datetasted") VALUES )") +
+            QLatin1String(r));
 }
 
 int countRows(db::CatalogueSession &s, const QString &sql, const char *sumColumn = nullptr)
@@ -284,13 +308,19 @@ void TestQueryBuilder::engineAcceptsEveryStatement()
     TestCatalogue c;
     fillSmallCatalogue(c);
     auto &s = c.session();
-    const QStringList finds{QString(), QStringLiteral("1"), QStringLiteral("> 1"), QStringLiteral("1-100"),
-                            QStringLiteral("O'B %o"), QStringLiteral("abc")};
+    const QStringList finds{QString(),
+                            QStringLiteral("1"),
+                            QStringLiteral("> 1"),
+                            QStringLiteral("1-100"),
+                            QStringLiteral("O'B %o"),
+                            QStringLiteral("abc")};
     int statements = 0;
     int refused = 0;
     for (int field = 0; field < CatalogueFieldCount; ++field) {
         for (const QString &find : finds) {
-            ViewChoices v = filtered(choices(find, field, SortFields[std::size_t(field % 12)], field % 2), field % 3, (field + 1) % 3, (field + 2) % 3);
+            ViewChoices v =
+                filtered(choices(find, field, SortFields[std::size_t(field % 12)], field % 2),
+                         field % 3, (field + 1) % 3, (field + 2) % 3);
             try {
                 countRows(s, BuildCatalogueQuery(v, -1, false, -1));
                 ++statements;
@@ -299,7 +329,9 @@ void TestQueryBuilder::engineAcceptsEveryStatement()
                 const bool dateRefused = catalogueField(field).kind == FieldKind::Date &&
                                          e.message().contains(QLatin1String("conversion error"));
                 if (!dateRefused)
-                    QFAIL(qPrintable(QStringLiteral("field %1, find '%2': %3").arg(field).arg(find, e.message())));
+                    QFAIL(qPrintable(QStringLiteral("field %1, find '%2': %3")
+                                         .arg(field)
+                                         .arg(find, e.message())));
                 ++refused;
             }
         }
@@ -313,7 +345,8 @@ void TestQueryBuilder::engineAcceptsEveryStatement()
                 countRows(s, BuildCatalogueQuery(v, group, true, -2));
                 statements += 3;
             } catch (const db::DbError &e) {
-                QFAIL(qPrintable(QStringLiteral("group %1, sort %2: %3").arg(group).arg(sort).arg(e.message())));
+                QFAIL(qPrintable(
+                    QStringLiteral("group %1, sort %2: %3").arg(group).arg(sort).arg(e.message())));
             }
         }
     }
@@ -328,10 +361,14 @@ void TestQueryBuilder::statementsAgreeOnACatalogue()
     fillSmallCatalogue(c);
     auto &s = c.session();
     QCOMPARE(countRows(s, BuildCatalogueQuery(ViewChoices{}, -1, false, -1)), 5);
-    QCOMPARE(countRows(s, BuildCatalogueQuery(choices(QStringLiteral("glen"), 0), -1, false, -1)), 2);
-    QCOMPARE(countRows(s, BuildCatalogueQuery(choices(QStringLiteral("10-18"), 1), -1, false, -1)), 3);
-    QCOMPARE(countRows(s, BuildCatalogueQuery(choices(QStringLiteral(">12"), 1), -1, false, -1)), 2);
-    QCOMPARE(countRows(s, BuildCatalogueQuery(choices(QStringLiteral("ISLAY"), 15), -1, false, -1)), 3);
+    QCOMPARE(countRows(s, BuildCatalogueQuery(choices(QStringLiteral("glen"), 0), -1, false, -1)),
+             2);
+    QCOMPARE(countRows(s, BuildCatalogueQuery(choices(QStringLiteral("10-18"), 1), -1, false, -1)),
+             3);
+    QCOMPARE(countRows(s, BuildCatalogueQuery(choices(QStringLiteral(">12"), 1), -1, false, -1)),
+             2);
+    QCOMPARE(countRows(s, BuildCatalogueQuery(choices(QStringLiteral("ISLAY"), 15), -1, false, -1)),
+             3);
     QCOMPARE(countRows(s, BuildCatalogueQuery(filtered(ViewChoices{}, 1, 0, 0), -1, false, -1)), 2);
     // A rating given on insert sets the tasted date, so only the unrated record is not tasted.
     QCOMPARE(countRows(s, BuildCatalogueQuery(filtered(ViewChoices{}, 0, 1, 1), -1, false, -1)), 1);
@@ -339,8 +376,9 @@ void TestQueryBuilder::statementsAgreeOnACatalogue()
 
     // Grouped by distillery: the groups' counts add up to the record list, and each group's
     // records are exactly its count.
-    for (const ViewChoices &v : {grouped(ViewChoices{}, 16), grouped(choices(QStringLiteral("e"), 0), 16),
-                                 grouped(filtered(ViewChoices{}, 0, 2, 0), 15)}) {
+    for (const ViewChoices &v :
+         {grouped(ViewChoices{}, 16), grouped(choices(QStringLiteral("e"), 0), 16),
+          grouped(filtered(ViewChoices{}, 0, 2, 0), 15)}) {
         const int records = countRows(s, BuildCatalogueQuery(v, -1, false, -1));
         QCOMPARE(countRows(s, BuildCatalogueQuery(v, v.GroupField, false, -1), "vcount"), records);
         auto &q = s.MainQuery;

@@ -14,7 +14,8 @@
 namespace {
 
 // Answers the next input box with `text`, or cancels it when text is null.
-void answerInputBox(const QString &text, QString *shownCaption = nullptr, QString *shownText = nullptr)
+void answerInputBox(const QString &text, QString *shownCaption = nullptr,
+                    QString *shownText = nullptr)
 {
     whenModal<QInputDialog>([=](QInputDialog *box) {
         if (shownCaption)
@@ -61,7 +62,7 @@ void TestQuickEdits::tasteDate_data()
     QTest::addColumn<QDate>("before");
     QTest::addColumn<QString>("answer"); // null: cancel
     QTest::addColumn<QDate>("stored");
-    QTest::addColumn<QDate>("shown");    // the node's date afterwards
+    QTest::addColumn<QDate>("shown"); // the node's date afterwards
     const QDate none;
     const QDate old(2010, 1, 2);
     const QDate christmas(2012, 12, 24);
@@ -85,8 +86,10 @@ void TestQuickEdits::tasteDate()
     QFETCH(QDate, shown);
     TestCatalogue c;
     c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(1, 'Other'))"));
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "datetasted") VALUES(2, 'Tasted', %1))")
-               .arg(before.isValid() ? before.toString(QStringLiteral("''yyyy-MM-dd''")) : QStringLiteral("NULL")));
+    c.exec(QStringLiteral(
+               R"(INSERT INTO whisky ("wid", "name", "datetasted") VALUES(2, 'Tasted', %1))")
+               .arg(before.isValid() ? before.toString(QStringLiteral("''yyyy-MM-dd''"))
+                                     : QStringLiteral("NULL")));
     RecordTestHost host(c.session());
     host.select({2}, 2);
     QString caption, initial;
@@ -131,7 +134,8 @@ void TestQuickEdits::wishTogglesSelectedRecords()
         c.session().MainTransaction.commit();
         QStringList flags;
         for (qint32 wid = 1; wid <= 6; ++wid)
-            flags << c.scalar(QStringLiteral(R"(SELECT "wish" FROM whisky WHERE "wid" = %1)").arg(wid));
+            flags << c.scalar(
+                QStringLiteral(R"(SELECT "wish" FROM whisky WHERE "wid" = %1)").arg(wid));
         return flags.join(u' ');
     };
     QCOMPARE(storedFlags(), QStringLiteral("0 -1 0 -1 0 0"));
@@ -185,7 +189,8 @@ void TestQuickEdits::wishRefusedChangesNoRow()
     for (qint32 wid : {1, 2, 3})
         c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(%1, 'W%1'))").arg(wid));
     c.exec(QStringLiteral("CREATE EXCEPTION no_wish 'wish refused'"));
-    c.exec(QStringLiteral(R"(CREATE TRIGGER refuse_wish FOR WHISKY BEFORE UPDATE AS BEGIN IF (NEW."wid" = 3) THEN EXCEPTION no_wish; END)"));
+    c.exec(QStringLiteral(
+        R"(CREATE TRIGGER refuse_wish FOR WHISKY BEFORE UPDATE AS BEGIN IF (NEW."wid" = 3) THEN EXCEPTION no_wish; END)"));
     RecordTestHost host(c.session());
     host.select({1, 2, 3}, 1);
     QVERIFY_THROWS_EXCEPTION(db::DbError, edit::WishActExecute(host));
@@ -194,7 +199,8 @@ void TestQuickEdits::wishRefusedChangesNoRow()
     for (qint32 wid : {1, 2, 3})
         QVERIFY(!host.record(wid)->wish);
     QVERIFY(!host.wishChecked);
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT COUNT(*) FROM whisky WHERE "wish" <> 0)")), QStringLiteral("0"));
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT COUNT(*) FROM whisky WHERE "wish" <> 0)")),
+             QStringLiteral("0"));
 }
 
 QTEST_MAIN(TestQuickEdits)

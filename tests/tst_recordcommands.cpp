@@ -57,12 +57,14 @@ void logUpdates(TestCatalogue &c)
 
 QString updates(TestCatalogue &c, const char *table)
 {
-    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM upd_log WHERE tbl = '%1'").arg(QLatin1String(table)));
+    return c.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM upd_log WHERE tbl = '%1'").arg(QLatin1String(table)));
 }
 
 QString column(TestCatalogue &c, qint32 wid, const QString &expression)
 {
-    return c.scalar(QStringLiteral(R"(SELECT %1 FROM whisky WHERE "wid" = %2)").arg(expression).arg(wid));
+    return c.scalar(
+        QStringLiteral(R"(SELECT %1 FROM whisky WHERE "wid" = %2)").arg(expression).arg(wid));
 }
 
 qint32 lookupId(TestCatalogue &c, const char *table, const char *key, const QString &value)
@@ -137,7 +139,8 @@ void TestRecordCommands::addWritesEveryPart()
     c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(1000, 'Old'))"));
     RecordTestHost host(c.session());
     host.names = {QStringLiteral("Shop")};
-    const QByteArray png = writePicture(c.folder() + QStringLiteral("/bottle.png"), Qt::blue, "PNG");
+    const QByteArray png =
+        writePicture(c.folder() + QStringLiteral("/bottle.png"), Qt::blue, "PNG");
     const QString nose = QStringLiteral("Torf, Rauch – crème brûlée\nÆrø ✓ 日本\rEnde");
     const int distilleries = c.scalar(QStringLiteral("SELECT COUNT(*) FROM distilleries")).toInt();
 
@@ -158,7 +161,8 @@ void TestRecordCommands::addWritesEveryPart()
     edit::AddActExecute(host);
     QCOMPARE(host.searches, QStringList{QStringLiteral("Glen O'Neu|Neue Brennerei|0")});
 
-    const qint32 wid = c.scalar(QStringLiteral(R"(SELECT "wid" FROM whisky WHERE "wid" <> 1000)")).toInt();
+    const qint32 wid =
+        c.scalar(QStringLiteral(R"(SELECT "wid" FROM whisky WHERE "wid" <> 1000)")).toInt();
     QVERIFY(wid > 0);
     QCOMPARE(column(c, wid, QStringLiteral(R"("name")")), QStringLiteral("Glen O'Neu"));
     QCOMPARE(column(c, wid, QStringLiteral(R"("age")")), QStringLiteral("12"));
@@ -166,7 +170,8 @@ void TestRecordCommands::addWritesEveryPart()
     QCOMPARE(column(c, wid, QStringLiteral(R"("volume")")).toDouble(), 0.7);
     QCOMPARE(column(c, wid, QStringLiteral(R"("wish")")), QStringLiteral("-1"));
     // A new distillery text joined its list, and the record refers to that row.
-    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM distilleries")).toInt(), distilleries + 1);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM distilleries")).toInt(),
+             distilleries + 1);
     QCOMPARE(column(c, wid, QStringLiteral(R"("distillery")")).toInt(),
              lookupId(c, "DISTILLERIES", "did", QStringLiteral("Neue Brennerei")));
     QCOMPARE(column(c, wid, QStringLiteral(R"("color")")).toInt(),
@@ -176,7 +181,8 @@ void TestRecordCommands::addWritesEveryPart()
     QCOMPARE(column(c, wid, QStringLiteral(R"("datetasted")")).isEmpty(), false);
     QCOMPARE(column(c, wid, QStringLiteral(R"("nose")")),
              QStringLiteral("Torf, Rauch – crème brûlée\r\nÆrø ✓ 日本\r\nEnde"));
-    QCOMPARE(column(c, wid, QStringLiteral(R"("url")")), QStringLiteral("https://a.example\r\nhttps://b.example"));
+    QCOMPARE(column(c, wid, QStringLiteral(R"("url")")),
+             QStringLiteral("https://a.example\r\nhttps://b.example"));
     QVERIFY(column(c, wid, QStringLiteral(R"("taste")")).isEmpty());
     // The picture is the file's own bytes.
     const QString img = column(c, wid, QStringLiteral(R"("img")"));
@@ -206,8 +212,9 @@ void TestRecordCommands::addConvertsNumbers_data()
                                   << QStringList{"0", "46.5", "0.7", "129.99", "85"};
     QTest::newRow("point in comma locale") << true << QStringList{"", "43.1", "1,5", "", ""}
                                            << QStringList{"0", "43.1", "1.5", "0", "0"};
-    QTest::newRow("comma in point locale, exponent") << false << QStringList{"12", "46,5", "0,75", "1e2", "85"}
-                                                     << QStringList{"12", "46.5", "0.75", "100", "85"};
+    QTest::newRow("comma in point locale, exponent")
+        << false << QStringList{"12", "46,5", "0,75", "1e2", "85"}
+        << QStringList{"12", "46.5", "0.75", "100", "85"};
 }
 
 void TestRecordCommands::addConvertsNumbers()
@@ -221,15 +228,16 @@ void TestRecordCommands::addConvertsNumbers()
     RecordTestHost host(c.session());
     answerRecordDialog([&typed](TRecordDlg *dlg) {
         dlg->NameEdit->setText(QStringLiteral("Numbers"));
-        const QList<QLineEdit *> boxes{dlg->AgeEdit, dlg->StrengthEdit, dlg->VolumeEdit, dlg->PriceEdit,
-                                       dlg->RatingEdit};
+        const QList<QLineEdit *> boxes{dlg->AgeEdit, dlg->StrengthEdit, dlg->VolumeEdit,
+                                       dlg->PriceEdit, dlg->RatingEdit};
         for (int i = 0; i < boxes.size(); ++i)
             boxes[i]->setText(typed[i]);
     });
     edit::AddActExecute(host);
     const QStringList columns{"age", "strength", "volume", "price", "rating"};
     for (int i = 0; i < columns.size(); ++i) {
-        const QString stored = c.scalar(QStringLiteral(R"(SELECT CAST("%1" AS VARCHAR(20)) FROM whisky)").arg(columns[i]));
+        const QString stored = c.scalar(
+            QStringLiteral(R"(SELECT CAST("%1" AS VARCHAR(20)) FROM whisky)").arg(columns[i]));
         QCOMPARE(stored.toDouble(), expected[i].toDouble());
     }
 }
@@ -239,10 +247,12 @@ void TestRecordCommands::addCancelledWritesNothing()
     TestCatalogue c;
     RecordTestHost host(c.session());
     const int refreshes = host.refreshes;
-    answerRecordDialog([](TRecordDlg *dlg) {
-        dlg->NameEdit->setText(QStringLiteral("Never"));
-        dlg->DistCombo->setEditText(QStringLiteral("Nowhere"));
-    }, false);
+    answerRecordDialog(
+        [](TRecordDlg *dlg) {
+            dlg->NameEdit->setText(QStringLiteral("Never"));
+            dlg->DistCombo->setEditText(QStringLiteral("Nowhere"));
+        },
+        false);
     edit::AddActExecute(host);
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky")), QStringLiteral("0"));
     QCOMPARE(lookupId(c, "DISTILLERIES", "did", QStringLiteral("Nowhere")), -1);
@@ -283,12 +293,15 @@ void TestRecordCommands::insertStatementText()
     in[0] = QStringLiteral("Glen X");
     in[1] = QStringLiteral("12");
     in[2] = QStringLiteral("46");
-    QCOMPARE(edit::InsertRecordSql(57, in),
-             QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age", "strength", "price", "rating", "volume", "wish", "distilled", "bottled") VALUES(57, 'Glen X', '12', '46', '0', '0', '0.7', 0, '0', '0'))"));
+    QCOMPARE(
+        edit::InsertRecordSql(57, in),
+        QStringLiteral(
+            R"(INSERT INTO whisky ("wid", "name", "age", "strength", "price", "rating", "volume", "wish", "distilled", "bottled") VALUES(57, 'Glen X', '12', '46', '0', '0', '0.7', 0, '0', '0'))"));
     in[0] = QStringLiteral("It's");
     in.wish = true;
     in[9] = QStringLiteral("2001");
-    QVERIFY(edit::InsertRecordSql(1, in).endsWith(QStringLiteral("VALUES(1, 'It''s', '12', '46', '0', '0', '0.7', -1, '0', '2001')")));
+    QVERIFY(edit::InsertRecordSql(1, in).endsWith(
+        QStringLiteral("VALUES(1, 'It''s', '12', '46', '0', '0', '0.7', -1, '0', '2001')")));
 }
 
 namespace {
@@ -297,14 +310,17 @@ namespace {
 // flag is set.
 qint32 fullRecord(TestCatalogue &c, const QString &price)
 {
-    c.exec(QStringLiteral(R"(INSERT INTO images ("imgid", "transparent", "imgdata") VALUES(5, -1, 'not a picture'))"));
+    c.exec(QStringLiteral(
+        R"(INSERT INTO images ("imgid", "transparent", "imgdata") VALUES(5, -1, 'not a picture'))"));
     c.exec(QStringLiteral(R"(INSERT INTO distilleries ("did", "value") VALUES(501, 'Dist A'))"));
     c.exec(QStringLiteral(R"(INSERT INTO locations ("lid", "value") VALUES(502, 'Shelf'))"));
     c.exec(QStringLiteral(R"(INSERT INTO colors ("clid", "value") VALUES(503, 'Gold'))"));
     c.exec(QStringLiteral(R"(INSERT INTO bottlers ("bid", "value") VALUES(504, 'Bottler B'))"));
-    c.exec(QStringLiteral(
-        R"(INSERT INTO whisky ("wid", "name", "age", "strength", "volume", "price", "rating", "distilled", "bottled", "wish", "distillery", "location", "color", "bottler", "img", "nose", "taste")
-           VALUES(7, 'O''Hara''s', 12, 46.5, 0.75, %1, 85, 1990, 2002, -1, 501, 502, 503, 504, 5, 'line one' || ASCII_CHAR(10) || 'line two', 'plain'))").arg(price));
+    c.exec(
+        QStringLiteral(
+            R"(INSERT INTO whisky ("wid", "name", "age", "strength", "volume", "price", "rating", "distilled", "bottled", "wish", "distillery", "location", "color", "bottler", "img", "nose", "taste")
+           VALUES(7, 'O''Hara''s', 12, 46.5, 0.75, %1, 85, 1990, 2002, -1, 501, 502, 503, 504, 5, 'line one' || ASCII_CHAR(10) || 'line two', 'plain'))")
+            .arg(price));
     return 7;
 }
 
@@ -336,7 +352,8 @@ void TestRecordCommands::editUnchangedSendsNoUpdate()
     // The picture's flag is written back as it was loaded.
     QCOMPARE(updates(c, "images"), QStringLiteral("1"));
     QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "transparent" FROM images)")), QStringLiteral("-1"));
-    QCOMPARE(column(c, wid, QStringLiteral(R"(CAST("price" AS VARCHAR(20)))")).toDouble(), price.toDouble());
+    QCOMPARE(column(c, wid, QStringLiteral(R"(CAST("price" AS VARCHAR(20)))")).toDouble(),
+             price.toDouble());
     // The view was refreshed with the record selected again.
     QVERIFY(host.focused);
     QCOMPARE(host.focused->wid, wid);
@@ -359,7 +376,8 @@ void TestRecordCommands::editPriceShownRounded()
     QFETCH(QString, typed);
     QFETCH(double, stored);
     TestCatalogue c;
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "price") VALUES(3, 'Priced', 129.99))"));
+    c.exec(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "price") VALUES(3, 'Priced', 129.99))"));
     RecordTestHost host(c.session());
     host.select({3}, 3);
     QString shown;
@@ -388,7 +406,8 @@ void TestRecordCommands::editClearsLookupAndNote()
     });
     edit::EditActExecute(host);
     QVERIFY(column(c, 7, QStringLiteral(R"("distillery")")).isEmpty());
-    QCOMPARE(column(c, 7, QStringLiteral(R"(COALESCE(CHAR_LENGTH("nose"), -1))")), QStringLiteral("0"));
+    QCOMPARE(column(c, 7, QStringLiteral(R"(COALESCE(CHAR_LENGTH("nose"), -1))")),
+             QStringLiteral("0"));
     QCOMPARE(column(c, 7, QStringLiteral(R"("location")")).toInt(),
              lookupId(c, "LOCATIONS", "lid", QStringLiteral("Cellar")));
     QCOMPARE(column(c, 7, QStringLiteral(R"("taste")")), QStringLiteral("plain"));
@@ -398,7 +417,8 @@ void TestRecordCommands::editClearsLookupAndNote()
 void TestRecordCommands::editAgeFromYears()
 {
     TestCatalogue c;
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age", "distilled", "bottled") VALUES(4, 'Aged', 12, 1990, 2008))"));
+    c.exec(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "age", "distilled", "bottled") VALUES(4, 'Aged', 12, 1990, 2008))"));
     RecordTestHost host(c.session());
     host.select({4}, 4);
     QString shown;
@@ -413,12 +433,18 @@ void TestRecordCommands::editPicture_data()
     QTest::addColumn<bool>("hadPicture");
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("expected"); // "old", "new" or "none"
-    QTest::newRow("kept") << true << "keep" << "old";
-    QTest::newRow("replaced") << true << "open" << "new";
-    QTest::newRow("removed") << true << "remove" << "none";
-    QTest::newRow("opened, then removed") << true << "open remove" << "none";
-    QTest::newRow("file vanished before OK") << true << "open vanish" << "old";
-    QTest::newRow("first picture") << false << "open" << "new";
+    QTest::newRow("kept") << true << "keep"
+                          << "old";
+    QTest::newRow("replaced") << true << "open"
+                              << "new";
+    QTest::newRow("removed") << true << "remove"
+                             << "none";
+    QTest::newRow("opened, then removed") << true << "open remove"
+                                          << "none";
+    QTest::newRow("file vanished before OK") << true << "open vanish"
+                                             << "old";
+    QTest::newRow("first picture") << false << "open"
+                                   << "new";
 }
 
 void TestRecordCommands::editPicture()
@@ -427,7 +453,8 @@ void TestRecordCommands::editPicture()
     QFETCH(QString, action);
     QFETCH(QString, expected);
     TestCatalogue c;
-    const QByteArray oldBytes = writePicture(c.folder() + QStringLiteral("/old.png"), Qt::red, "PNG");
+    const QByteArray oldBytes =
+        writePicture(c.folder() + QStringLiteral("/old.png"), Qt::red, "PNG");
     const QString newPath = c.folder() + QStringLiteral("/new.jpg");
     const QByteArray newBytes = writePicture(newPath, Qt::yellow, "JPEG");
     c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(9, 'Pictured'))"));
@@ -465,7 +492,8 @@ void TestRecordCommands::editPicture()
     QCOMPARE(rows, QStringLiteral("1"));
     if (hadPicture)
         QCOMPARE(stored.toInt(), img); // replaced in place
-    QCOMPARE(db::LoadPicture(c.session(), stored.toInt()), expected == u"new" ? newBytes : oldBytes);
+    QCOMPARE(db::LoadPicture(c.session(), stored.toInt()),
+             expected == u"new" ? newBytes : oldBytes);
 }
 
 void TestRecordCommands::editFailingPartWayLeavesNothing()
@@ -505,17 +533,28 @@ void TestRecordCommands::writeFailureNamesTheInput_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("named");
     QTest::newRow("add: a new distillery")
-        << false << R"(CREATE TRIGGER refuse FOR DISTILLERIES BEFORE INSERT AS BEGIN EXCEPTION refused; END)"
-        << "DistCombo" << "Nowhere" << "Distillery: ";
+        << false
+        << R"(CREATE TRIGGER refuse FOR DISTILLERIES BEFORE INSERT AS BEGIN EXCEPTION refused; END)"
+        << "DistCombo"
+        << "Nowhere"
+        << "Distillery: ";
     QTest::newRow("add: a note")
-        << false << R"(CREATE TRIGGER refuse FOR WHISKY BEFORE UPDATE AS BEGIN IF (NEW."taste" IS NOT NULL) THEN EXCEPTION refused; END)"
-        << "TasteMemo" << "sweet" << "Taste: ";
+        << false
+        << R"(CREATE TRIGGER refuse FOR WHISKY BEFORE UPDATE AS BEGIN IF (NEW."taste" IS NOT NULL) THEN EXCEPTION refused; END)"
+        << "TasteMemo"
+        << "sweet"
+        << "Taste: ";
     QTest::newRow("edit: an age the catalogue does not take")
         << true << R"(ALTER TABLE whisky ADD CONSTRAINT refused_age CHECK ("age" < 100))"
-        << "AgeEdit" << "150" << "Age: ";
+        << "AgeEdit"
+        << "150"
+        << "Age: ";
     QTest::newRow("edit: a new bottler")
-        << true << R"(CREATE TRIGGER refuse FOR BOTTLERS BEFORE INSERT AS BEGIN EXCEPTION refused; END)"
-        << "BottlerCombo" << "Nobody" << "Bottler: ";
+        << true
+        << R"(CREATE TRIGGER refuse FOR BOTTLERS BEFORE INSERT AS BEGIN EXCEPTION refused; END)"
+        << "BottlerCombo"
+        << "Nobody"
+        << "Bottler: ";
 }
 
 void TestRecordCommands::writeFailureNamesTheInput()
@@ -551,14 +590,16 @@ void TestRecordCommands::writeFailureNamesTheInput()
     else
         edit::AddActExecute(host);
     QVERIFY2(failure->note.contains(named), qPrintable(failure->note));
-    QVERIFY2(failure->note.contains(QLatin1String("refused"), Qt::CaseInsensitive), qPrintable(failure->note));
+    QVERIFY2(failure->note.contains(QLatin1String("refused"), Qt::CaseInsensitive),
+             qPrintable(failure->note));
     // Reopened with everything typed, on the box named.
     QCOMPARE(failure->reopenedName, name);
     QCOMPARE(failure->reopenedNose, QStringLiteral("typed nose"));
     QCOMPARE(failure->focused, box);
     // Cancelled then: nothing of it was stored.
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky")), QStringLiteral("1"));
-    QCOMPARE(column(c, 7, QStringLiteral(R"("name" || ' ' || "age")")), QStringLiteral("Stored 12"));
+    QCOMPARE(column(c, 7, QStringLiteral(R"("name" || ' ' || "age")")),
+             QStringLiteral("Stored 12"));
 }
 
 void TestRecordCommands::notAPictureKeepsTheStoredOne()
@@ -685,9 +726,12 @@ void TestRecordCommands::deleteLeavesGroupRowsAlone()
     TestCatalogue c;
     c.exec(QStringLiteral(R"(INSERT INTO distilleries ("did", "value") VALUES(601, 'Alpha'))"));
     c.exec(QStringLiteral(R"(INSERT INTO distilleries ("did", "value") VALUES(602, 'Beta'))"));
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES(1, 'A1', 601))"));
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES(2, 'A2', 601))"));
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES(3, 'B1', 602))"));
+    c.exec(
+        QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES(1, 'A1', 601))"));
+    c.exec(
+        QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES(2, 'A2', 601))"));
+    c.exec(
+        QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES(3, 'B1', 602))"));
     RecordTestHost host(c.session());
     ViewChoices grouped;
     grouped.GroupField = 16;

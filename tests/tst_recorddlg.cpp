@@ -99,14 +99,17 @@ private:
 
 void TestRecordDlg::lookupListsLoadedAndEmpty()
 {
-    m_catalogue.exec(QStringLiteral(R"(INSERT INTO colors ("clid", "value") VALUES(900, 'Amber'))"));
+    m_catalogue.exec(
+        QStringLiteral(R"(INSERT INTO colors ("clid", "value") VALUES(900, 'Amber'))"));
     TRecordDlg dlg(m_catalogue.session());
     const std::pair<QComboBox *, const char *> lists[] = {
-        {dlg.LocationCombo, "locations"}, {dlg.DistCombo, "distilleries"}, {dlg.CatCombo, "categories"},
-        {dlg.TypeCombo, "types"},         {dlg.GroupCombo, "groups"},      {dlg.BottlerCombo, "bottlers"},
+        {dlg.LocationCombo, "locations"}, {dlg.DistCombo, "distilleries"},
+        {dlg.CatCombo, "categories"},     {dlg.TypeCombo, "types"},
+        {dlg.GroupCombo, "groups"},       {dlg.BottlerCombo, "bottlers"},
         {dlg.ColorCombo, "colors"}};
     for (const auto &[combo, table] : lists) {
-        const QString count = m_catalogue.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+        const QString count =
+            m_catalogue.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
         QCOMPARE(QString::number(combo->count()), count);
         QVERIFY2(combo->currentText().isEmpty(), table);
         QStringList items;
@@ -116,7 +119,8 @@ void TestRecordDlg::lookupListsLoadedAndEmpty()
         std::sort(sorted.begin(), sorted.end());
         QCOMPARE(items, sorted);
     }
-    QCOMPARE(dlg.ColorCombo->itemData(dlg.ColorCombo->findText(QStringLiteral("Amber"))).toInt(), 900);
+    QCOMPARE(dlg.ColorCombo->itemData(dlg.ColorCombo->findText(QStringLiteral("Amber"))).toInt(),
+             900);
 }
 
 void TestRecordDlg::ageRule_data()
@@ -125,12 +129,30 @@ void TestRecordDlg::ageRule_data()
     QTest::addColumn<QString>("distilled");
     QTest::addColumn<QString>("bottled");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("difference replaces age") << "12" << "1990" << "2008" << "18";
-    QTest::newRow("negative difference keeps age") << "7" << "2000" << "1995" << "7";
-    QTest::newRow("equal years keep age") << "7" << "2000" << "2000" << "7";
-    QTest::newRow("no distilled year") << "" << "" << "2010" << "2010";
-    QTest::newRow("distilled not a number") << "3" << "19x0" << "2008" << "2008";
-    QTest::newRow("bottled not a number") << "3" << "1990" << "abc" << "3";
+    QTest::newRow("difference replaces age") << "12"
+                                             << "1990"
+                                             << "2008"
+                                             << "18";
+    QTest::newRow("negative difference keeps age") << "7"
+                                                   << "2000"
+                                                   << "1995"
+                                                   << "7";
+    QTest::newRow("equal years keep age") << "7"
+                                          << "2000"
+                                          << "2000"
+                                          << "7";
+    QTest::newRow("no distilled year") << ""
+                                       << ""
+                                       << "2010"
+                                       << "2010";
+    QTest::newRow("distilled not a number") << "3"
+                                            << "19x0"
+                                            << "2008"
+                                            << "2008";
+    QTest::newRow("bottled not a number") << "3"
+                                          << "1990"
+                                          << "abc"
+                                          << "3";
 }
 
 void TestRecordDlg::ageRule()
@@ -180,14 +202,16 @@ void TestRecordDlg::fieldTexts()
 void TestRecordDlg::clearKeepsNameVolumeWishAndRemovesPicture()
 {
     TRecordDlg dlg(m_catalogue.session());
-    const QString png = writePicture(m_catalogue.folder(), QStringLiteral("a.png"), {30, 20}, "PNG");
+    const QString png =
+        writePicture(m_catalogue.folder(), QStringLiteral("a.png"), {30, 20}, "PNG");
     for (QLineEdit *e : {dlg.NameEdit, dlg.AgeEdit, dlg.DistEdit, dlg.BotEdit, dlg.StrengthEdit,
                          dlg.VolumeEdit, dlg.PriceEdit, dlg.RatingEdit})
         e->setText(QStringLiteral("1"));
-    for (QPlainTextEdit *m : {dlg.NoseMemo, dlg.TasteMemo, dlg.FinishMemo, dlg.CommentMemo, dlg.URLMemo})
+    for (QPlainTextEdit *m :
+         {dlg.NoseMemo, dlg.TasteMemo, dlg.FinishMemo, dlg.CommentMemo, dlg.URLMemo})
         m->setPlainText(QStringLiteral("note"));
-    for (QComboBox *c : {dlg.LocationCombo, dlg.DistCombo, dlg.CatCombo, dlg.TypeCombo, dlg.GroupCombo,
-                         dlg.BottlerCombo, dlg.ColorCombo})
+    for (QComboBox *c : {dlg.LocationCombo, dlg.DistCombo, dlg.CatCombo, dlg.TypeCombo,
+                         dlg.GroupCombo, dlg.BottlerCombo, dlg.ColorCombo})
         c->setEditText(QStringLiteral("value"));
     dlg.WishCheck->setChecked(true);
     dlg.TransparentCheck->setChecked(true);
@@ -208,7 +232,8 @@ void TestRecordDlg::removeKeepsImageChangedAndPath()
 {
     TRecordDlg dlg(m_catalogue.session());
     QVERIFY(!dlg.ImageChanged());
-    const QString jpeg = writePicture(m_catalogue.folder(), QStringLiteral("b.jpg"), {40, 30}, "JPEG");
+    const QString jpeg =
+        writePicture(m_catalogue.folder(), QStringLiteral("b.jpg"), {40, 30}, "JPEG");
     choosePictureFile(dlg.OpenBtn, jpeg);
     QVERIFY(dlg.hasPicture());
     QCOMPARE(dlg.Image->picture().size(), QSize(40, 30));
@@ -280,7 +305,8 @@ void TestRecordDlg::hostilePictureRefusedWhenChosen()
 void TestRecordDlg::saveWritesBitmapWhateverTheExtension()
 {
     TRecordDlg dlg(m_catalogue.session());
-    QVERIFY(dlg.loadPictureFile(writePicture(m_catalogue.folder(), QStringLiteral("d.png"), {21, 13}, "PNG")));
+    QVERIFY(dlg.loadPictureFile(
+        writePicture(m_catalogue.folder(), QStringLiteral("d.png"), {21, 13}, "PNG")));
     const QString target = m_catalogue.folder() + QStringLiteral("/saved.jpg");
     choosePictureFile(dlg.SaveBtn, target);
     QFile saved(target);
@@ -375,12 +401,15 @@ void TestRecordDlg::controlsAndLayout()
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCOMPARE(dlg.size(), QSize(521, 641));
 
-    const auto geometryOf = [&dlg](QWidget *w) { return QRect(w->mapTo(&dlg, QPoint(0, 0)), w->size()); };
+    const auto geometryOf = [&dlg](QWidget *w) {
+        return QRect(w->mapTo(&dlg, QPoint(0, 0)), w->size());
+    };
     // Labels in one column, inputs from one left edge.
     const int inputLeft = geometryOf(dlg.NameEdit).left();
-    for (QWidget *w : {static_cast<QWidget *>(dlg.DistCombo), static_cast<QWidget *>(dlg.ColorCombo),
-                       static_cast<QWidget *>(dlg.AgeEdit), static_cast<QWidget *>(dlg.StrengthEdit),
-                       static_cast<QWidget *>(dlg.TasteMemo), static_cast<QWidget *>(dlg.PriceEdit)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(dlg.DistCombo), static_cast<QWidget *>(dlg.ColorCombo),
+          static_cast<QWidget *>(dlg.AgeEdit), static_cast<QWidget *>(dlg.StrengthEdit),
+          static_cast<QWidget *>(dlg.TasteMemo), static_cast<QWidget *>(dlg.PriceEdit)})
         QCOMPARE(geometryOf(w).left(), inputLeft);
     QCOMPARE(dlg.NoseMemo->height(), 45);
     // The picture buttons sit left to right under the picture, the web button at the bottom left.
@@ -437,19 +466,43 @@ void TestRecordDlg::numberBoxesTakeNumbersOnly_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letters before digits") << false << "AgeEdit" << "abc12" << "12";
-    QTest::newRow("a word") << false << "RatingEdit" << "twelve" << "";
-    QTest::newRow("letter o for a zero") << false << "StrengthEdit" << "4o.5" << "4.5";
-    QTest::newRow("age beyond its column") << false << "AgeEdit" << "99999" << "9999";
-    QTest::newRow("year beyond its column") << false << "BotEdit" << "40000" << "4000";
-    QTest::newRow("more decimals than the column keeps") << false << "PriceEdit" << "12.345" << "12.34";
-    QTest::newRow("blanks") << false << "PriceEdit" << " 12 " << "12";
+    QTest::newRow("letters before digits") << false << "AgeEdit"
+                                           << "abc12"
+                                           << "12";
+    QTest::newRow("a word") << false << "RatingEdit"
+                            << "twelve"
+                            << "";
+    QTest::newRow("letter o for a zero") << false << "StrengthEdit"
+                                         << "4o.5"
+                                         << "4.5";
+    QTest::newRow("age beyond its column") << false << "AgeEdit"
+                                           << "99999"
+                                           << "9999";
+    QTest::newRow("year beyond its column") << false << "BotEdit"
+                                            << "40000"
+                                            << "4000";
+    QTest::newRow("more decimals than the column keeps") << false << "PriceEdit"
+                                                         << "12.345"
+                                                         << "12.34";
+    QTest::newRow("blanks") << false << "PriceEdit"
+                            << " 12 "
+                            << "12";
     // Shown as typed; OK then says what is wrong instead of storing another number.
-    QTest::newRow("decimal in a whole box") << false << "RatingEdit" << "8.5" << "8.5";
-    QTest::newRow("sign") << false << "VolumeEdit" << "-1" << "-1";
-    QTest::newRow("comma under a point locale") << false << "StrengthEdit" << "46,5" << "46,5";
-    QTest::newRow("point under a comma locale") << true << "VolumeEdit" << "0.75" << "0.75";
-    QTest::newRow("comma under a comma locale") << true << "PriceEdit" << "129,99" << "129,99";
+    QTest::newRow("decimal in a whole box") << false << "RatingEdit"
+                                            << "8.5"
+                                            << "8.5";
+    QTest::newRow("sign") << false << "VolumeEdit"
+                          << "-1"
+                          << "-1";
+    QTest::newRow("comma under a point locale") << false << "StrengthEdit"
+                                                << "46,5"
+                                                << "46,5";
+    QTest::newRow("point under a comma locale") << true << "VolumeEdit"
+                                                << "0.75"
+                                                << "0.75";
+    QTest::newRow("comma under a comma locale") << true << "PriceEdit"
+                                                << "129,99"
+                                                << "129,99";
 }
 
 void TestRecordDlg::numberBoxesTakeNumbersOnly()
@@ -473,22 +526,51 @@ void TestRecordDlg::okRefusesWhatTheCatalogueCannotHold_data()
     QTest::addColumn<QString>("typed"); // as pasted or filled in
     QTest::addColumn<QString>("note");  // empty: OK closes the dialog
     QTest::addColumn<QString>("after"); // the box's text afterwards
-    QTest::newRow("age beyond its column") << false << "AgeEdit" << "99999"
-                                           << "Age: \"99999\" is not a whole number from 0 to 32767." << "99999";
-    QTest::newRow("letters in a number") << false << "StrengthEdit" << "abc12"
-                                         << "Strength: \"abc12\" is not a number from 0 to " << "abc12";
-    QTest::newRow("decimal in a whole box") << false << "RatingEdit" << "8.5"
-                                            << "Rating: \"8.5\" is not a whole number" << "8.5";
-    QTest::newRow("negative") << false << "VolumeEdit" << "-1" << "Volume: \"-1\" is not a number" << "-1";
-    QTest::newRow("group or decimal") << false << "PriceEdit" << "1,500"
-                                      << "Price: \"1,500\" could mean 1500 or 1.500." << "1,500";
-    QTest::newRow("other mark read as meant") << false << "StrengthEdit" << "46,5" << "" << "46.5";
-    QTest::newRow("other mark with one decimal") << false << "PriceEdit" << "1,5" << "" << "1.5";
-    QTest::newRow("other mark, comma locale") << true << "VolumeEdit" << "0.75" << "" << "0,75";
-    QTest::newRow("exponent form of a large price") << false << "PriceEdit" << "1.235e+04" << "" << "1.235e+04";
-    QTest::newRow("control character in the name") << false << "NameEdit" << "Glen\x01 X\x1f"
-                                                   << "Control characters were removed from Name." << "Glen X";
-    QTest::newRow("tab in the name stays") << false << "NameEdit" << "Glen\tX" << "" << "Glen\tX";
+    QTest::newRow("age beyond its column")
+        << false << "AgeEdit"
+        << "99999"
+        << "Age: \"99999\" is not a whole number from 0 to 32767."
+        << "99999";
+    QTest::newRow("letters in a number") << false << "StrengthEdit"
+                                         << "abc12"
+                                         << "Strength: \"abc12\" is not a number from 0 to "
+                                         << "abc12";
+    QTest::newRow("decimal in a whole box") << false << "RatingEdit"
+                                            << "8.5"
+                                            << "Rating: \"8.5\" is not a whole number"
+                                            << "8.5";
+    QTest::newRow("negative") << false << "VolumeEdit"
+                              << "-1"
+                              << "Volume: \"-1\" is not a number"
+                              << "-1";
+    QTest::newRow("group or decimal") << false << "PriceEdit"
+                                      << "1,500"
+                                      << "Price: \"1,500\" could mean 1500 or 1.500."
+                                      << "1,500";
+    QTest::newRow("other mark read as meant") << false << "StrengthEdit"
+                                              << "46,5"
+                                              << ""
+                                              << "46.5";
+    QTest::newRow("other mark with one decimal") << false << "PriceEdit"
+                                                 << "1,5"
+                                                 << ""
+                                                 << "1.5";
+    QTest::newRow("other mark, comma locale") << true << "VolumeEdit"
+                                              << "0.75"
+                                              << ""
+                                              << "0,75";
+    QTest::newRow("exponent form of a large price") << false << "PriceEdit"
+                                                    << "1.235e+04"
+                                                    << ""
+                                                    << "1.235e+04";
+    QTest::newRow("control character in the name") << false << "NameEdit"
+                                                   << "Glen\x01 X\x1f"
+                                                   << "Control characters were removed from Name."
+                                                   << "Glen X";
+    QTest::newRow("tab in the name stays") << false << "NameEdit"
+                                           << "Glen\tX"
+                                           << ""
+                                           << "Glen\tX";
 }
 
 void TestRecordDlg::okRefusesWhatTheCatalogueCannotHold()

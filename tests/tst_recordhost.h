@@ -48,8 +48,10 @@ public:
     }
     void removeRecord(qint32 wid) override
     {
-        std::erase_if(rows, [wid](const CatalogueNodeData *d) { return d->isRecord() && d->wid == wid; });
-        std::erase_if(selected, [wid](const CatalogueNodeData *d) { return d->isRecord() && d->wid == wid; });
+        std::erase_if(rows,
+                      [wid](const CatalogueNodeData *d) { return d->isRecord() && d->wid == wid; });
+        std::erase_if(selected,
+                      [wid](const CatalogueNodeData *d) { return d->isRecord() && d->wid == wid; });
         if (focused && focused->isRecord() && focused->wid == wid)
             focused = nullptr;
     }
@@ -94,7 +96,10 @@ public:
                 rows.push_back(model.nodeDataPtr(model.index(c, 0, top)));
         }
     }
-    const CatalogueNodeData *record(qint32 wid) const { return model.nodeDataPtr(model.indexOfRecord(wid)); }
+    const CatalogueNodeData *record(qint32 wid) const
+    {
+        return model.nodeDataPtr(model.indexOfRecord(wid));
+    }
     void select(const std::vector<qint32> &wids, qint32 focus)
     {
         selected.clear();
@@ -104,8 +109,9 @@ public:
     }
     bool shows(qint32 wid) const
     {
-        return std::any_of(rows.begin(), rows.end(),
-                           [wid](const CatalogueNodeData *d) { return d->isRecord() && d->wid == wid; });
+        return std::any_of(rows.begin(), rows.end(), [wid](const CatalogueNodeData *d) {
+            return d->isRecord() && d->wid == wid;
+        });
     }
 
     QWidget window;

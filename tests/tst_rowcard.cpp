@@ -73,21 +73,17 @@ private slots:
     void linkLineIsNavy();
 
 private:
-    QImage render(const CatalogueNodeData &node, const RowDrawState &state, PictureCache *pictures = nullptr);
+    QImage render(const CatalogueNodeData &node, const RowDrawState &state,
+                  PictureCache *pictures = nullptr);
     LayoutMetrics m;
 };
 
-void TestRowCard::initTestCase()
-{
-    m = InitLayoutMetrics();
-}
+void TestRowCard::initTestCase() { m = InitLayoutMetrics(); }
 
-void TestRowCard::cleanup()
-{
-    QLocale::setDefault(QLocale::c());
-}
+void TestRowCard::cleanup() { QLocale::setDefault(QLocale::c()); }
 
-QImage TestRowCard::render(const CatalogueNodeData &node, const RowDrawState &state, PictureCache *pictures)
+QImage TestRowCard::render(const CatalogueNodeData &node, const RowDrawState &state,
+                           PictureCache *pictures)
 {
     QImage image(R + 20, B + 20, QImage::Format_RGB32);
     image.fill(Qt::magenta);
@@ -180,15 +176,23 @@ void TestRowCard::hostList_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("hosts");
-    QTest::newRow("two links") << "https://www.whiskybase.example/bottle/12 ftp://files.example.org/a"
-                               << "whiskybase.example\rfiles.example.org";
-    QTest::newRow("bare www") << "www.distillery.example" << "distillery.example";
-    QTest::newRow("scheme in capitals") << "HTTP://WWW.Example.com/x" << "Example.com";
-    QTest::newRow("lines and blanks") << "\r\nhttp://a.example/\r\n\r\n  b.example/c  " << "a.example\rb.example";
-    QTest::newRow("piece starting with /") << "/local/path" << "";
-    QTest::newRow("https not cut as http") << "https://x.example" << "x.example";
-    QTest::newRow("www only after scheme") << "mail.www.example" << "mail.www.example";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("two links")
+        << "https://www.whiskybase.example/bottle/12 ftp://files.example.org/a"
+        << "whiskybase.example\rfiles.example.org";
+    QTest::newRow("bare www") << "www.distillery.example"
+                              << "distillery.example";
+    QTest::newRow("scheme in capitals") << "HTTP://WWW.Example.com/x"
+                                        << "Example.com";
+    QTest::newRow("lines and blanks") << "\r\nhttp://a.example/\r\n\r\n  b.example/c  "
+                                      << "a.example\rb.example";
+    QTest::newRow("piece starting with /") << "/local/path"
+                                           << "";
+    QTest::newRow("https not cut as http") << "https://x.example"
+                                           << "x.example";
+    QTest::newRow("www only after scheme") << "mail.www.example"
+                                           << "mail.www.example";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestRowCard::hostList()
@@ -264,9 +268,9 @@ void TestRowCard::wrappedNotesFollowTheWidthRule()
     const QFontMetrics fm(m.TextFont);
     const int word = fm.horizontalAdvance(QStringLiteral("peat"));
     const int space = fm.horizontalAdvance(QStringLiteral("peat peat")) - 2 * word;
-    QVERIFY(word + space > 20); // one word less per line inside a group
-    const int wrap = 3 * word + 2 * space + 2;  // three words a line
-    const int displayWidth = wrap + 316 + 20;   // thumbnail, labels and gap, the tree's indent
+    QVERIFY(word + space > 20);                // one word less per line inside a group
+    const int wrap = 3 * word + 2 * space + 2; // three words a line
+    const int displayWidth = wrap + 316 + 20;  // thumbnail, labels and gap, the tree's indent
     const int singleLines = m.TitleLineHeight + m.VertGap + 9 * (m.TextLineHeight + 2);
     QCOMPARE(WhiskyTreeMeasureItem(m, node, displayWidth, 0), singleLines + 2 * fm.height() + 2);
     QCOMPARE(WhiskyTreeMeasureItem(m, node, displayWidth, 1), singleLines + 3 * fm.height() + 2);
@@ -287,8 +291,10 @@ void TestRowCard::thumbnailGeometry_data()
         << QSize(1000, 500) << 220 << QRect(-214, 45, 208, 104);
     QTest::newRow("portrait 300x400: 165 high, 123 wide")
         << QSize(300, 400) << 220 << QRect(-172, 45, 123, 165);
-    QTest::newRow("small picture at its own size") << QSize(100, 50) << 220 << QRect(-160, 45, 100, 50);
-    QTest::newRow("tall row: width cap, 208x277") << QSize(3000, 4000) << 600 << QRect(-214, 45, 208, 277);
+    QTest::newRow("small picture at its own size")
+        << QSize(100, 50) << 220 << QRect(-160, 45, 100, 50);
+    QTest::newRow("tall row: width cap, 208x277")
+        << QSize(3000, 4000) << 600 << QRect(-214, 45, 208, 277);
     QTest::newRow("exactly 210 wide stays") << QSize(210, 100) << 220 << QRect(-215, 45, 210, 100);
     QTest::newRow("sliver rounds to nothing") << QSize(10, 10000) << 220 << QRect();
     QTest::newRow("row too short for any") << QSize(100, 100) << 50 << QRect();
@@ -319,7 +325,8 @@ void TestRowCard::recordColours_data()
     QTest::newRow("wish") << false << false << true << QRgb(0xFFEDFD) << QRgb(0xFABF8F);
     QTest::newRow("wish, selected") << true << false << true << QRgb(0xE1D3FF) << QRgb(0xA4A4A9);
     QTest::newRow("bookmark and wish") << false << true << true << QRgb(0xFFE332) << QRgb(0xFABF8F);
-    QTest::newRow("bookmark and wish, selected") << true << true << true << QRgb(0xFFF7CD) << QRgb(0xA4A4A9);
+    QTest::newRow("bookmark and wish, selected")
+        << true << true << true << QRgb(0xFFF7CD) << QRgb(0xA4A4A9);
 }
 
 void TestRowCard::recordColours()
@@ -330,9 +337,11 @@ void TestRowCard::recordColours()
     QFETCH(QRgb, background);
     QFETCH(QRgb, band);
     TestCatalogue catalogue;
-    const qint32 id = db::StorePicture(catalogue.session(), solidPng({1000, 500}, Qt::green), false, -1);
+    const qint32 id =
+        db::StorePicture(catalogue.session(), solidPng({1000, 500}, Qt::green), false, -1);
     catalogue.session().MainTransaction.commit();
-    PictureCache pictures([&catalogue](qint32 img) { return db::LoadPicture(catalogue.session(), img); });
+    PictureCache pictures(
+        [&catalogue](qint32 img) { return db::LoadPicture(catalogue.session(), img); });
     pictures.setBackgroundDecoding(false);
 
     CatalogueNodeData node = recordNamed(QString());
@@ -370,7 +379,9 @@ void TestRowCard::recordColours()
     };
     for (const auto &p : probes)
         QVERIFY2(at(p.x, p.y) == p.colour,
-                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(p.what)).arg(at(p.x, p.y), 6, 16, QLatin1Char('0'))));
+                 qPrintable(QStringLiteral("%1: %2")
+                                .arg(QLatin1String(p.what))
+                                .arg(at(p.x, p.y), 6, 16, QLatin1Char('0'))));
 }
 
 void TestRowCard::groupRow()
@@ -416,7 +427,8 @@ void TestRowCard::hotAreaTextTurnsWhite()
     const struct {
         int area;
         QRect rect;
-    } cases[] = {{int(RowArea::Name), name}, {int(RowArea::Rating), rating}, {int(RowArea::Nose), nose}};
+    } cases[] = {
+        {int(RowArea::Name), name}, {int(RowArea::Rating), rating}, {int(RowArea::Nose), nose}};
     for (const auto &c : cases) {
         const QImage cold = render(node, {false, -1});
         const QImage hot = render(node, {false, c.area});
@@ -432,7 +444,8 @@ void TestRowCard::linkLineIsNavy()
     CatalogueNodeData node = recordNamed(QStringLiteral("Springbank"));
     node.url = QStringLiteral("https://www.springbank.example/whisky/10");
     node.distillery = QStringLiteral("Springbank");
-    const auto lines = RowCard(m, node).detailLines(L + 108, R - 215, T + m.TitleLineHeight + m.VertGap);
+    const auto lines =
+        RowCard(m, node).detailLines(L + 108, R - 215, T + m.TitleLineHeight + m.VertGap);
     QCOMPARE(lines.size(), size_t(2));
     QCOMPARE(lines[1].text, QStringLiteral("springbank.example"));
     const QImage image = render(node, {false, int(RowArea::URL)});
@@ -440,7 +453,8 @@ void TestRowCard::linkLineIsNavy()
     QVERIFY(countPixels(image, lines[1].rect, navy) > 20);
     QCOMPARE(countPixels(image, lines[0].rect, navy), 0);
     // The label stands in front, black.
-    const QRect label = EdgeRect(L + 6, lines[1].rect.top(), L + 106, lines[1].rect.top() + m.TextLineHeight);
+    const QRect label =
+        EdgeRect(L + 6, lines[1].rect.top(), L + 106, lines[1].rect.top() + m.TextLineHeight);
     QVERIFY(countPixels(image, label, isDark) > 10);
     QCOMPARE(countPixels(image, label, navy), 0);
 }

@@ -43,23 +43,23 @@ private:
     qint32 m_picture = 0;
 };
 
-void TestRowDelegate::initTestCase()
-{
-    m = InitLayoutMetrics();
-}
+void TestRowDelegate::initTestCase() { m = InitLayoutMetrics(); }
 
 void TestRowDelegate::init()
 {
     m_catalogue = std::make_unique<TestCatalogue>();
     auto &s = m_catalogue->session();
     m_picture = db::StorePicture(s, solidPng({1000, 500}, Qt::green), false, -1);
-    const qint32 ardbeg = db::GetLookupId(s, QStringLiteral("Ardbeg"), db::LookupKind::Distillery).id;
+    const qint32 ardbeg =
+        db::GetLookupId(s, QStringLiteral("Ardbeg"), db::LookupKind::Distillery).id;
     s.MainTransaction.commit();
-    m_catalogue->exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(1, 'Aberlour'))"));
-    m_catalogue->exec(QStringLiteral(
-        R"(INSERT INTO whisky ("wid", "name", "bookmark", "img", "distillery") VALUES(2, 'Ardbeg Ten', -1, %1, %2))")
-                          .arg(m_picture)
-                          .arg(ardbeg));
+    m_catalogue->exec(
+        QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(1, 'Aberlour'))"));
+    m_catalogue->exec(
+        QStringLiteral(
+            R"(INSERT INTO whisky ("wid", "name", "bookmark", "img", "distillery") VALUES(2, 'Ardbeg Ten', -1, %1, %2))")
+            .arg(m_picture)
+            .arg(ardbeg));
     m_model = std::make_unique<CatalogueModel>(s);
     m_pictures = std::make_unique<PictureCache>([&s](qint32 id) { return db::LoadPicture(s, id); });
     m_tree = std::make_unique<WhiskyTree>();

@@ -10,7 +10,8 @@
 
 namespace {
 
-QModelIndex indexNamed(const CatalogueModel &model, const QString &name, const QModelIndex &parent = {})
+QModelIndex indexNamed(const CatalogueModel &model, const QString &name,
+                       const QModelIndex &parent = {})
 {
     for (int row = 0; row < model.rowCount(parent); ++row) {
         const QModelIndex index = model.index(row, 0, parent);
@@ -67,7 +68,9 @@ private:
         QModelIndex at(const QString &name) const { return indexNamed(view.model, name); }
         QString stored(const QString &column, qint32 wid)
         {
-            return view.scalar(QStringLiteral("SELECT \"%1\" FROM whisky WHERE \"wid\" = %2").arg(column).arg(wid));
+            return view.scalar(QStringLiteral("SELECT \"%1\" FROM whisky WHERE \"wid\" = %2")
+                                   .arg(column)
+                                   .arg(wid));
         }
         void focus(const QString &name)
         {
@@ -81,7 +84,8 @@ private:
             QVERIFY(index.isValid());
             if (index.parent().isValid())
                 view.tree.expand(index.parent());
-            selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                  QItemSelectionModel::Rows);
         }
         QString current() const
         {
@@ -101,7 +105,8 @@ private:
     static void addLetters(Scene &s)
     {
         for (const char *name : {"A", "B", "C", "D", "E", "F"})
-            s.view.add({.name = QString::fromLatin1(name), .bookmark = name[0] == 'B' || name[0] == 'D'});
+            s.view.add(
+                {.name = QString::fromLatin1(name), .bookmark = name[0] == 'B' || name[0] == 'D'});
     }
 };
 
@@ -115,7 +120,8 @@ void TreeCommandsTest::bookmarkInvertsEverySelectedRecord()
     s.view.refill();
     QItemSelectionModel *selection = s.view.tree.selectionModel();
     for (const char *name : {"A", "B", "C"})
-        selection->select(s.at(QString::fromLatin1(name)), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->select(s.at(QString::fromLatin1(name)),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
     s.commands.BookActExecute();
     QCOMPARE(s.stored(QStringLiteral("bookmark"), a), QStringLiteral("0"));
@@ -136,7 +142,8 @@ void TreeCommandsTest::bookmarkInvertsEverySelectedRecord()
 void TreeCommandsTest::bookmarkLeavesGroupsAndEmptySelectionsAlone()
 {
     Scene s;
-    const qint32 a = s.view.add({.name = QStringLiteral("A"), .distillery = QStringLiteral("Ardbeg")});
+    const qint32 a =
+        s.view.add({.name = QStringLiteral("A"), .distillery = QStringLiteral("Ardbeg")});
     s.view.refill();
     s.view.tree.selectionModel()->clearSelection();
     s.commands.BookActExecute();
@@ -200,10 +207,12 @@ void TreeCommandsTest::walksWithoutBookmarksChangeNothing()
 void TreeCommandsTest::walksCrossGroups()
 {
     Scene s;
-    s.view.add({.name = QStringLiteral("A1"), .distillery = QStringLiteral("Ardbeg"), .bookmark = true});
+    s.view.add(
+        {.name = QStringLiteral("A1"), .distillery = QStringLiteral("Ardbeg"), .bookmark = true});
     s.view.add({.name = QStringLiteral("A2"), .distillery = QStringLiteral("Ardbeg")});
     s.view.add({.name = QStringLiteral("B1"), .distillery = QStringLiteral("Bowmore")});
-    s.view.add({.name = QStringLiteral("C1"), .distillery = QStringLiteral("Caol Ila"), .bookmark = true});
+    s.view.add(
+        {.name = QStringLiteral("C1"), .distillery = QStringLiteral("Caol Ila"), .bookmark = true});
     s.view.add({.name = QStringLiteral("C2"), .distillery = QStringLiteral("Caol Ila")});
     s.view.refill(groupedByDistillery());
     QCOMPARE(s.view.model.rowCount(), 3);
@@ -244,7 +253,8 @@ void TreeCommandsTest::clearAllClears()
     s.commands.ClearBookActExecute();
     QVERIFY(!s.view.data(s.at(QStringLiteral("A"))).bookmark);
     QVERIFY(!s.session().MainTransaction.isActive()); // committed when made
-    QCOMPARE(s.view.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky WHERE \"bookmark\" <> 0")), QStringLiteral("0"));
+    QCOMPARE(s.view.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky WHERE \"bookmark\" <> 0")),
+             QStringLiteral("0"));
     s.view.refill();
     for (const char *name : {"A", "B", "C"})
         QVERIFY(!s.view.data(s.at(QString::fromLatin1(name))).bookmark);
@@ -288,10 +298,12 @@ void TreeCommandsTest::ratingKeysOnAGroupExpandIt()
     QTest::keyClick(&s.view.tree, Qt::Key_Plus, Qt::KeypadModifier);
     QVERIFY(s.view.tree.isExpanded(group));
     QCOMPARE(s.view.model.rowCount(group), 1);
-    QCOMPARE(s.view.scalar(QStringLiteral("SELECT SUM(\"rating\") FROM whisky")), QStringLiteral("5"));
+    QCOMPARE(s.view.scalar(QStringLiteral("SELECT SUM(\"rating\") FROM whisky")),
+             QStringLiteral("5"));
     QTest::keyClick(&s.view.tree, Qt::Key_Minus, Qt::KeypadModifier);
     QVERIFY(!s.view.tree.isExpanded(group));
-    QCOMPARE(s.view.scalar(QStringLiteral("SELECT SUM(\"rating\") FROM whisky")), QStringLiteral("5"));
+    QCOMPARE(s.view.scalar(QStringLiteral("SELECT SUM(\"rating\") FROM whisky")),
+             QStringLiteral("5"));
 }
 
 void TreeCommandsTest::deleteKeyAndDoubleClick()

@@ -63,39 +63,66 @@ void TestWebSearch::doWebSearch_data()
     QTest::addColumn<QString>("dist");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("name and distillery")
-        << "https://find.example/s?q=%N+%D" << "Ardbeg Uigeadail" << "Ardbeg"
-        << QStringList{"https://find.example/s?q=Ardbeg+Uigeadail+Ardbeg"};
+        << "https://find.example/s?q=%N+%D"
+        << "Ardbeg Uigeadail"
+        << "Ardbeg" << QStringList{"https://find.example/s?q=Ardbeg+Uigeadail+Ardbeg"};
     QTest::newRow("first word for empty distillery")
-        << "https://find.example/s?q=%D" << "Lagavulin 16" << ""
-        << QStringList{"https://find.example/s?q=Lagavulin"};
-    QTest::newRow("one-word name for empty distillery")
-        << "q=%N/%D" << "Talisker" << "" << QStringList{"q=Talisker/Talisker"};
-    QTest::newRow("every occurrence") << "%N-%N" << "Oban" << "x" << QStringList{"Oban-Oban"};
+        << "https://find.example/s?q=%D"
+        << "Lagavulin 16"
+        << "" << QStringList{"https://find.example/s?q=Lagavulin"};
+    QTest::newRow("one-word name for empty distillery") << "q=%N/%D"
+                                                        << "Talisker"
+                                                        << "" << QStringList{"q=Talisker/Talisker"};
+    QTest::newRow("every occurrence") << "%N-%N"
+                                      << "Oban"
+                                      << "x" << QStringList{"Oban-Oban"};
     QTest::newRow("two URLs in order")
-        << "https://a.example/?q=%N|https://b.example/%D" << "Oban 14" << "Oban"
-        << QStringList{"https://a.example/?q=Oban+14", "https://b.example/Oban"};
+        << "https://a.example/?q=%N|https://b.example/%D"
+        << "Oban 14"
+        << "Oban" << QStringList{"https://a.example/?q=Oban+14", "https://b.example/Oban"};
     QTest::newRow("empty parts dropped")
-        << "|https://a.example/?q=%N||https://b.example/%D|" << "Oban 14" << "Oban"
-        << QStringList{"https://a.example/?q=Oban+14", "https://b.example/Oban"};
-    QTest::newRow("no suffix: Windows-1252") << "q=%N" << "Crème" << "" << QStringList{"q=Cr%E8me"};
-    QTest::newRow("%u") << "q=%N%u" << "Crème" << "" << QStringList{"q=Cr%C3%A8me"};
-    QTest::newRow("%U") << "q=%N%U" << "Crème" << "" << QStringList{"q=Cr%C3%A8me"};
-    QTest::newRow("code page per URL")
-        << "a=%N%u|b=%N" << "Crème" << "" << QStringList{"a=Cr%C3%A8me", "b=Cr%E8me"};
-    QTest::newRow("%cp=1251") << "q=%N%cp=1251" << "Виски" << "" << QStringList{"q=%C2%E8%F1%EA%E8"};
-    QTest::newRow("%cp= 1251 ") << "q=%N%cp= 1251 " << "Виски" << "" << QStringList{"q=%C2%E8%F1%EA%E8"};
-    QTest::newRow("unreadable code page is UTF-8")
-        << "q=%N%cp=latin" << "Crème" << "" << QStringList{"q=Cr%C3%A8me"};
-    QTest::newRow("empty code page is UTF-8") << "q=%N%cp=" << "Crème" << "" << QStringList{"q=Cr%C3%A8me"};
+        << "|https://a.example/?q=%N||https://b.example/%D|"
+        << "Oban 14"
+        << "Oban" << QStringList{"https://a.example/?q=Oban+14", "https://b.example/Oban"};
+    QTest::newRow("no suffix: Windows-1252") << "q=%N"
+                                             << "Crème"
+                                             << "" << QStringList{"q=Cr%E8me"};
+    QTest::newRow("%u") << "q=%N%u"
+                        << "Crème"
+                        << "" << QStringList{"q=Cr%C3%A8me"};
+    QTest::newRow("%U") << "q=%N%U"
+                        << "Crème"
+                        << "" << QStringList{"q=Cr%C3%A8me"};
+    QTest::newRow("code page per URL") << "a=%N%u|b=%N"
+                                       << "Crème"
+                                       << "" << QStringList{"a=Cr%C3%A8me", "b=Cr%E8me"};
+    QTest::newRow("%cp=1251") << "q=%N%cp=1251"
+                              << "Виски"
+                              << "" << QStringList{"q=%C2%E8%F1%EA%E8"};
+    QTest::newRow("%cp= 1251 ") << "q=%N%cp= 1251 "
+                                << "Виски"
+                                << "" << QStringList{"q=%C2%E8%F1%EA%E8"};
+    QTest::newRow("unreadable code page is UTF-8") << "q=%N%cp=latin"
+                                                   << "Crème"
+                                                   << "" << QStringList{"q=Cr%C3%A8me"};
+    QTest::newRow("empty code page is UTF-8") << "q=%N%cp="
+                                              << "Crème"
+                                              << "" << QStringList{"q=Cr%C3%A8me"};
     QTest::newRow("lower case only A to Z")
-        << "%n/%d%u" << "GLEN Виски" << "ÉCOSSE"
-        << QStringList{"glen+%D0%92%D0%B8%D1%81%D0%BA%D0%B8/%C3%89cosse"};
-    QTest::newRow("lower case in 1252") << "%n/%d" << "Crème BRÛLÉE" << "MACALLAN"
-                                        << QStringList{"cr%E8me+br%DBl%C9e/macallan"};
+        << "%n/%d%u"
+        << "GLEN Виски"
+        << "ÉCOSSE" << QStringList{"glen+%D0%92%D0%B8%D1%81%D0%BA%D0%B8/%C3%89cosse"};
+    QTest::newRow("lower case in 1252") << "%n/%d"
+                                        << "Crème BRÛLÉE"
+                                        << "MACALLAN" << QStringList{"cr%E8me+br%DBl%C9e/macallan"};
     // The encoded name holds "%D0"; it must not take the distillery's place.
     QTest::newRow("values are not replaced again")
-        << "n=%N&d=%D%u" << "Виски" << "Islay" << QStringList{"n=%D0%92%D0%B8%D1%81%D0%BA%D0%B8&d=Islay"};
-    QTest::newRow("other percent signs stay") << "q=%N%20%x" << "Oban" << "" << QStringList{"q=Oban%20%x"};
+        << "n=%N&d=%D%u"
+        << "Виски"
+        << "Islay" << QStringList{"n=%D0%92%D0%B8%D1%81%D0%BA%D0%B8&d=Islay"};
+    QTest::newRow("other percent signs stay") << "q=%N%20%x"
+                                              << "Oban"
+                                              << "" << QStringList{"q=Oban%20%x"};
 }
 
 void TestWebSearch::doWebSearch()

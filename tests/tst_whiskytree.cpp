@@ -15,14 +15,19 @@ void fill(TestCatalogue &c)
 {
     auto &s = c.session();
     for (int d = 0; d < 3; ++d) {
-        s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (%1, 'Distillery %1'))").arg(100 + d));
+        s.MainQuery.setSql(
+            QStringLiteral(
+                R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (%1, 'Distillery %1'))")
+                .arg(100 + d));
         s.MainQuery.execute();
     }
     for (int w = 1; w <= Records; ++w) {
-        s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES (%1, 'Whisky %2', %3))")
-                               .arg(w)
-                               .arg(w, 3, 10, QLatin1Char('0'))
-                               .arg(100 + w % 3));
+        s.MainQuery.setSql(
+            QStringLiteral(
+                R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES (%1, 'Whisky %2', %3))")
+                .arg(w)
+                .arg(w, 3, 10, QLatin1Char('0'))
+                .arg(100 + w % 3));
         s.MainQuery.execute();
     }
     s.MainTransaction.commit();
@@ -96,15 +101,18 @@ void TestWhiskyTree::setup()
     QCOMPARE(f.tree.selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(f.tree.selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(f.tree.verticalScrollMode(), QAbstractItemView::ScrollPerPixel);
-    QCOMPARE(f.tree.palette().color(QPalette::Active, QPalette::Highlight), QColor(0xA8, 0xCD, 0xF1));
-    QCOMPARE(f.tree.palette().color(QPalette::Inactive, QPalette::Highlight), QColor(0xA8, 0xCD, 0xF1));
+    QCOMPARE(f.tree.palette().color(QPalette::Active, QPalette::Highlight),
+             QColor(0xA8, 0xCD, 0xF1));
+    QCOMPARE(f.tree.palette().color(QPalette::Inactive, QPalette::Highlight),
+             QColor(0xA8, 0xCD, 0xF1));
     // Without a measure every row has the default height.
     QCOMPARE(f.tree.visualRect(f.model.index(3, 0)).height(), DefaultRowHeight);
     f.model.RefreshCatalogue();
     f.model.finishLoading(); // every row, as these checks count them
     QCoreApplication::processEvents();
     QCOMPARE(f.tree.verticalScrollBar()->singleStep(), 32); // the view does not take it over
-    QCOMPARE(f.tree.verticalScrollBar()->maximum(), Records * DefaultRowHeight - f.tree.viewport()->height());
+    QCOMPARE(f.tree.verticalScrollBar()->maximum(),
+             Records * DefaultRowHeight - f.tree.viewport()->height());
 }
 
 void TestWhiskyTree::selectionStaysAmongSiblings()
@@ -163,11 +171,13 @@ void TestWhiskyTree::visibleRowsMeasuredFirstThenAll()
     f.tree.setRowMeasure(measure);
     f.show();
     f.model.RefreshCatalogue(); // no event loop until the check: only the screen is measured
-    f.model.finishLoading(); // every row, as these checks count them
+    f.model.finishLoading();    // every row, as these checks count them
     f.tree.settleVisibleHeights();
     const int width = f.tree.viewport()->width();
     int shown = 0;
-    for (QModelIndex i = f.tree.indexAt(QPoint(0, 0)); i.isValid() && f.tree.visualRect(i).top() < f.tree.viewport()->height(); i = f.tree.indexBelow(i)) {
+    for (QModelIndex i = f.tree.indexAt(QPoint(0, 0));
+         i.isValid() && f.tree.visualRect(i).top() < f.tree.viewport()->height();
+         i = f.tree.indexBelow(i)) {
         QVERIFY(f.model.isHeightExact(i));
         QCOMPARE(f.tree.visualRect(i).height(), measure(f.model.nodeData(i), width, 0));
         ++shown;
@@ -272,7 +282,8 @@ void TestWhiskyTree::expandingLoadsAndMeasuresChildren()
     for (int level : levels)
         QCOMPARE(level, 1);
     const QModelIndex child = f.model.index(0, 0, g);
-    QCOMPARE(f.tree.visualRect(child).height(), measure(f.model.nodeData(child), f.tree.viewport()->width(), 1));
+    QCOMPARE(f.tree.visualRect(child).height(),
+             measure(f.model.nodeData(child), f.tree.viewport()->width(), 1));
     // Records in a group are indented by one step.
     QCOMPARE(f.tree.visualRect(child).left() - f.tree.visualRect(g).left(), 20);
     // A refill collapses everything.

@@ -33,8 +33,9 @@ void TestXmlConfigForm::listsTheImportFields()
     TxmlConfigForm form;
     QCOMPARE(form.windowTitle(), QStringLiteral("XML Import"));
     QCOMPARE(form.FieldList->count(), XmlImportFieldCount);
-    const QStringList expected{QStringLiteral("Name"), QStringLiteral("Age"), QStringLiteral("Color"),
-                               QStringLiteral("Bookmark"), QStringLiteral("Wish"), QStringLiteral("Image")};
+    const QStringList expected{QStringLiteral("Name"),  QStringLiteral("Age"),
+                               QStringLiteral("Color"), QStringLiteral("Bookmark"),
+                               QStringLiteral("Wish"),  QStringLiteral("Image")};
     const QList<int> positions{0, 1, 21, 22, 23, 24};
     for (int i = 0; i < positions.size(); ++i)
         QCOMPARE(form.FieldList->item(positions[i])->text(), expected[i]);
@@ -106,7 +107,7 @@ void AnswerImportDialog(const QString &file, bool ok)
     QTimer::singleShot(0, [file, ok] {
         auto *form = qobject_cast<TxmlConfigForm *>(QApplication::activeModalWidget());
         QVERIFY(form);
-        form->FieldList->item(5)->setCheckState(Qt::Checked);   // Rating: overwrite
+        form->FieldList->item(5)->setCheckState(Qt::Checked);    // Rating: overwrite
         form->FieldList->item(10)->setCheckState(Qt::Unchecked); // Nose: don't import
         form->FileEdit->setText(file);
         QTest::mouseClick(ok ? form->OKBtn : form->CancelBtn, Qt::LeftButton);
@@ -119,7 +120,8 @@ QString WriteImportFile(const TestCatalogue &c)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
-    f.write("<whiskydb><whisky><name>A</name><rating>7</rating><nose>peat</nose><age>3</age></whisky></whiskydb>");
+    f.write("<whiskydb><whisky><name>A</name><rating>7</rating><nose>peat</nose><age>3</age></"
+            "whisky></whiskydb>");
     return path;
 }
 
@@ -128,15 +130,18 @@ QString WriteImportFile(const TestCatalogue &c)
 void TestXmlConfigForm::importCommandKeepsModesAndMerges()
 {
     TestCatalogue c;
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "rating", "age") VALUES (900, 'A', 2, 3))"));
+    c.exec(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "rating", "age") VALUES (900, 'A', 2, 3))"));
     XmlFieldValues xmlFields{};
     AnswerImportDialog(WriteImportFile(c), true);
     QVERIFY(ImportfromXMLfile1Click(nullptr, c.session(), xmlFields));
     QCOMPARE(int(xmlFields[5]), 1);
     QCOMPARE(int(xmlFields[10]), 2);
     QCOMPARE(int(xmlFields[0]), 0);
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "rating" || ':' || COALESCE("nose", '-') || ':' || COUNT(*) OVER () FROM whisky)")),
-             QStringLiteral("7:-:1"));
+    QCOMPARE(
+        c.scalar(QStringLiteral(
+            R"(SELECT "rating" || ':' || COALESCE("nose", '-') || ':' || COUNT(*) OVER () FROM whisky)")),
+        QStringLiteral("7:-:1"));
 }
 
 void TestXmlConfigForm::importCommandCancelledChangesNothing()

@@ -23,10 +23,11 @@ namespace {
 const QByteArray Bom("\xEF\xBB\xBF");
 
 // libjpeg's example luminance table, in zigzag order as a DQT segment carries it.
-const int StandardLuminance[64] = {
-    16, 11, 12, 14, 12, 10, 16, 14, 13, 14, 18, 17, 16, 19, 24, 40, 26, 24, 22, 22, 24, 49,
-    35, 37, 29, 40, 58, 51, 61, 60, 57, 51, 56, 55, 64, 72, 92, 78, 64, 68, 87, 69, 55, 56,
-    80, 109, 81, 87, 95, 98, 103, 104, 103, 62, 77, 113, 121, 112, 100, 120, 92, 101, 103, 99};
+const int StandardLuminance[64] = {16,  11, 12, 14,  12,  10,  16,  14,  13, 14,  18,  17,  16,
+                                   19,  24, 40, 26,  24,  22,  22,  24,  49, 35,  37,  29,  40,
+                                   58,  51, 61, 60,  57,  51,  56,  55,  64, 72,  92,  78,  64,
+                                   68,  87, 69, 55,  56,  80,  109, 81,  87, 95,  98,  103, 104,
+                                   103, 62, 77, 113, 121, 112, 100, 120, 92, 101, 103, 99};
 
 QByteArray ReadFile(const QString &path)
 {
@@ -39,59 +40,58 @@ QByteArray ReadFile(const QString &path)
 // The two records of the small catalogue, in name order, with `sep` as the decimal separator.
 QByteArray TwoRecords(const QString &sep)
 {
-    QString t = QStringLiteral(
-        "<whisky>\r\n"
-        "<name>Glen &amp; &lt;Co&gt;</name>\r\n"
-        "<nose>Peat\r\nSmoke &quot;wet&quot;</nose>\r\n"
-        "<taste>Café ✓</taste>\r\n"
-        "<finish></finish>\r\n"
-        "<comment>Don&apos;t share</comment>\r\n"
-        "<url>http://a.example/?x=1&amp;y=2</url>\r\n"
-        "<price>40</price>\r\n"
-        "<strength>46#3</strength>\r\n"
-        "<volume>0#7</volume>\r\n"
-        "<dateadded>2456284#5</dateadded>\r\n"
-        "<datetasted>2456294#5</datetasted>\r\n"
-        "<age>12</age>\r\n"
-        "<distilled>2000</distilled>\r\n"
-        "<bottled>2012</bottled>\r\n"
-        "<rating>85</rating>\r\n"
-        "<bookmark>1</bookmark>\r\n"
-        "<wish>0</wish>\r\n"
-        "<location>Shelf &apos;A&apos;</location>\r\n"
-        "<distillery>Glen &gt; X</distillery>\r\n"
-        "<category></category>\r\n"
-        "<type></type>\r\n"
-        "<group></group>\r\n"
-        "<bottler></bottler>\r\n"
-        "<color></color>\r\n"
-        "</whisky>\r\n"
-        "<whisky>\r\n"
-        "<name>Plain</name>\r\n"
-        "<nose></nose>\r\n"
-        "<taste></taste>\r\n"
-        "<finish></finish>\r\n"
-        "<comment></comment>\r\n"
-        "<url></url>\r\n"
-        "<price>0</price>\r\n"
-        "<strength>0</strength>\r\n"
-        "<volume>0#75</volume>\r\n"
-        "<dateadded>2451544#5</dateadded>\r\n"
-        "<datetasted>2414988#5</datetasted>\r\n"
-        "<age>0</age>\r\n"
-        "<distilled>0</distilled>\r\n"
-        "<bottled>0</bottled>\r\n"
-        "<rating>0</rating>\r\n"
-        "<bookmark>0</bookmark>\r\n"
-        "<wish>1</wish>\r\n"
-        "<location></location>\r\n"
-        "<distillery></distillery>\r\n"
-        "<category></category>\r\n"
-        "<type></type>\r\n"
-        "<group></group>\r\n"
-        "<bottler></bottler>\r\n"
-        "<color></color>\r\n"
-        "</whisky>\r\n");
+    QString t = QStringLiteral("<whisky>\r\n"
+                               "<name>Glen &amp; &lt;Co&gt;</name>\r\n"
+                               "<nose>Peat\r\nSmoke &quot;wet&quot;</nose>\r\n"
+                               "<taste>Café ✓</taste>\r\n"
+                               "<finish></finish>\r\n"
+                               "<comment>Don&apos;t share</comment>\r\n"
+                               "<url>http://a.example/?x=1&amp;y=2</url>\r\n"
+                               "<price>40</price>\r\n"
+                               "<strength>46#3</strength>\r\n"
+                               "<volume>0#7</volume>\r\n"
+                               "<dateadded>2456284#5</dateadded>\r\n"
+                               "<datetasted>2456294#5</datetasted>\r\n"
+                               "<age>12</age>\r\n"
+                               "<distilled>2000</distilled>\r\n"
+                               "<bottled>2012</bottled>\r\n"
+                               "<rating>85</rating>\r\n"
+                               "<bookmark>1</bookmark>\r\n"
+                               "<wish>0</wish>\r\n"
+                               "<location>Shelf &apos;A&apos;</location>\r\n"
+                               "<distillery>Glen &gt; X</distillery>\r\n"
+                               "<category></category>\r\n"
+                               "<type></type>\r\n"
+                               "<group></group>\r\n"
+                               "<bottler></bottler>\r\n"
+                               "<color></color>\r\n"
+                               "</whisky>\r\n"
+                               "<whisky>\r\n"
+                               "<name>Plain</name>\r\n"
+                               "<nose></nose>\r\n"
+                               "<taste></taste>\r\n"
+                               "<finish></finish>\r\n"
+                               "<comment></comment>\r\n"
+                               "<url></url>\r\n"
+                               "<price>0</price>\r\n"
+                               "<strength>0</strength>\r\n"
+                               "<volume>0#75</volume>\r\n"
+                               "<dateadded>2451544#5</dateadded>\r\n"
+                               "<datetasted>2414988#5</datetasted>\r\n"
+                               "<age>0</age>\r\n"
+                               "<distilled>0</distilled>\r\n"
+                               "<bottled>0</bottled>\r\n"
+                               "<rating>0</rating>\r\n"
+                               "<bookmark>0</bookmark>\r\n"
+                               "<wish>1</wish>\r\n"
+                               "<location></location>\r\n"
+                               "<distillery></distillery>\r\n"
+                               "<category></category>\r\n"
+                               "<type></type>\r\n"
+                               "<group></group>\r\n"
+                               "<bottler></bottler>\r\n"
+                               "<color></color>\r\n"
+                               "</whisky>\r\n");
     t.replace(u'#', sep);
     return t.toUtf8();
 }
@@ -100,7 +100,8 @@ void FillSmallCatalogue(TestCatalogue &c)
 {
     auto &s = c.session();
     const qint32 loc = db::GetLookupId(s, QStringLiteral("Shelf 'A'"), db::LookupKind::Location).id;
-    const qint32 dist = db::GetLookupId(s, QStringLiteral("Glen > X"), db::LookupKind::Distillery).id;
+    const qint32 dist =
+        db::GetLookupId(s, QStringLiteral("Glen > X"), db::LookupKind::Distillery).id;
     s.MainQuery.setSql(QStringLiteral(
         R"(INSERT INTO whisky ("wid", "name", "price", "strength", "volume", "dateadded", "datetasted", "age", "distilled", "bottled", "rating", "bookmark", "wish", "location", "distillery", "nose", "taste", "comment", "url") )"
         R"(VALUES (7, 'Glen & <Co>', 40.00, 46.3, 0.70, '2013-01-22', '2013-02-01', 12, 2000, 2012, 85, -1, 0, ?, ?, ?, ?, ?, ?))"));
@@ -112,7 +113,8 @@ void FillSmallCatalogue(TestCatalogue &c)
     s.MainQuery.setParam(5, QStringLiteral("http://a.example/?x=1&y=2"));
     s.MainQuery.execute();
     // No price and no tasted date; the wish flag as an older writer stored it.
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "price", "volume", "dateadded", "wish") VALUES (3, 'Plain', NULL, 0.75, '2000-01-31', 1))"));
+    c.exec(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "price", "volume", "dateadded", "wish") VALUES (3, 'Plain', NULL, 0.75, '2000-01-31', 1))"));
 }
 
 QString ExportToFile(TestCatalogue &c, const ViewChoices &choices)
@@ -163,7 +165,8 @@ void TestXmlExport::fileByteForByte_data()
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("findText");
     QTest::addColumn<QByteArray>("records");
-    QTest::newRow("empty list") << QLocale::c() << QStringLiteral("nothing like this") << QByteArray();
+    QTest::newRow("empty list") << QLocale::c() << QStringLiteral("nothing like this")
+                                << QByteArray();
     QTest::newRow("point locale") << QLocale::c() << QString() << TwoRecords(QStringLiteral("."));
     QTest::newRow("comma locale") << QLocale(QLocale::German, QLocale::Germany) << QString()
                                   << TwoRecords(QStringLiteral(","));
@@ -208,7 +211,8 @@ void TestXmlExport::laterExportSeesLaterChanges()
     QCOMPARE(ReadFile(ExportToFile(c, choices)).count("<whisky>"), 2);
     // Left uncommitted on purpose: the export commits pending work first.
     auto &s = c.session();
-    s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES (20, 'Later'))"));
+    s.MainQuery.setSql(
+        QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES (20, 'Later'))"));
     s.MainQuery.execute();
     const QByteArray second = ReadFile(ExportToFile(c, choices));
     QCOMPARE(second.count("<whisky>"), 3);
@@ -292,7 +296,8 @@ void TestXmlExport::pictureElementsWrittenOnlyForDecodablePicture()
     TestCatalogue c;
     auto &s = c.session();
     const qint32 junk = db::StorePicture(s, QByteArray("not a picture at all"), false, 0);
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "img") VALUES (1, 'Junk', %1))").arg(junk));
+    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "img") VALUES (1, 'Junk', %1))")
+               .arg(junk));
     const QByteArray file = ReadFile(ExportToFile(c, ViewChoices()));
     QCOMPARE(file.count("<whisky>"), 1);
     QVERIFY(!file.contains("<image"));
@@ -331,10 +336,12 @@ void TestXmlExport::pictureReencodedAsBaselineJpegQuality90()
     pngBuffer.open(QIODevice::WriteOnly);
     QVERIFY(source.save(&pngBuffer, "PNG"));
     const qint32 id = db::StorePicture(s, png, true, 0);
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "img") VALUES (1, 'Pic', %1))").arg(id));
+    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "img") VALUES (1, 'Pic', %1))")
+               .arg(id));
 
     const QByteArray file = ReadFile(ExportToFile(c, ViewChoices()));
-    const QByteArray path = "<imagepath>" + QByteArray::number(id) + ".jpg</imagepath>\r\n<imagedata>";
+    const QByteArray path =
+        "<imagepath>" + QByteArray::number(id) + ".jpg</imagepath>\r\n<imagedata>";
     const qsizetype start = file.indexOf(path);
     QVERIFY(start > 0);
     const qsizetype from = start + path.size();
@@ -351,15 +358,16 @@ void TestXmlExport::pictureReencodedAsBaselineJpegQuality90()
         QVERIFY2(marker != 0xC2 && marker != 0xC1, "not a baseline frame");
         if (marker == 0xC0) {
             baseline = true;
-            QCOMPARE(quint8(payload[0]), quint8(8));                          // precision
-            QCOMPARE((quint8(payload[1]) << 8) | quint8(payload[2]), 37);     // height
-            QCOMPARE((quint8(payload[3]) << 8) | quint8(payload[4]), 61);     // width
-            QCOMPARE(quint8(payload[5]), quint8(3));                          // full colour
+            QCOMPARE(quint8(payload[0]), quint8(8));                      // precision
+            QCOMPARE((quint8(payload[1]) << 8) | quint8(payload[2]), 37); // height
+            QCOMPARE((quint8(payload[3]) << 8) | quint8(payload[4]), 61); // width
+            QCOMPARE(quint8(payload[5]), quint8(3));                      // full colour
         }
         if (marker == 0xDB && !luminanceChecked && quint8(payload[0]) == 0) {
             // libjpeg scales its example table by 200 - 2 * quality percent for quality 90.
             for (int i = 0; i < 64; ++i)
-                QCOMPARE(int(quint8(payload[1 + i])), qBound(1, (StandardLuminance[i] * 20 + 50) / 100, 255));
+                QCOMPARE(int(quint8(payload[1 + i])),
+                         qBound(1, (StandardLuminance[i] * 20 + 50) / 100, 255));
             luminanceChecked = true;
         }
     }
@@ -369,7 +377,8 @@ void TestXmlExport::pictureReencodedAsBaselineJpegQuality90()
     QVERIFY(DecodePicture(jpeg, decoded));
     QCOMPARE(decoded.size(), source.size());
     const QRgb probe = decoded.pixel(30, 20);
-    QVERIFY(qAbs(qRed(probe) - 120) < 12 && qAbs(qGreen(probe) - 120) < 12 && qAbs(qBlue(probe) - 128) < 12);
+    QVERIFY(qAbs(qRed(probe) - 120) < 12 && qAbs(qGreen(probe) - 120) < 12 &&
+            qAbs(qBlue(probe) - 128) < 12);
 }
 
 QTEST_MAIN(TestXmlExport)

@@ -83,9 +83,9 @@ QStringList Dump(TestCatalogue &c)
 void FillSource(TestCatalogue &c)
 {
     auto &s = c.session();
-    const QStringList lookups{QStringLiteral("Shelf <2>"), QStringLiteral("Glen \"X\""),
+    const QStringList lookups{QStringLiteral("Shelf <2>"),   QStringLiteral("Glen \"X\""),
                               QStringLiteral("Single Malt"), QStringLiteral("Cask & Co"),
-                              QStringLiteral("Islay"), QStringLiteral("O'Brien"),
+                              QStringLiteral("Islay"),       QStringLiteral("O'Brien"),
                               QStringLiteral("Amber")};
     QList<qint32> ids;
     for (int k = 0; k < 7; ++k)
@@ -104,8 +104,10 @@ void FillSource(TestCatalogue &c)
         s.MainQuery.setParam(5 + k, ids[k]);
     s.MainQuery.setParam(12, img);
     s.MainQuery.execute();
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age", "volume", "dateadded", "wish") VALUES (2, 'Plain', 0, 0.7, '2000-01-31', -1))"));
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age", "strength", "dateadded") VALUES (3, 'Glen & <Co> ''Best''', 18, 43, '1999-12-31'))"));
+    c.exec(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "age", "volume", "dateadded", "wish") VALUES (2, 'Plain', 0, 0.7, '2000-01-31', -1))"));
+    c.exec(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "age", "strength", "dateadded") VALUES (3, 'Glen & <Co> ''Best''', 18, 43, '1999-12-31'))"));
 }
 
 struct StopAfterFirst final : ProgressReporter {
@@ -147,7 +149,8 @@ void TestXmlImport::roundTripRestoresEveryValue()
     QCOMPARE(ExportXmlFile(source.session(), ViewChoices(), path), 3);
 
     TestCatalogue target;
-    const XmlImportResult first = ImportXmlFile(target.session(), AllModes(XmlImportMode::Overwrite), path);
+    const XmlImportResult first =
+        ImportXmlFile(target.session(), AllModes(XmlImportMode::Overwrite), path);
     QCOMPARE(first.records, 3);
     QCOMPARE(first.created, 3);
     QVERIFY(!target.session().MainTransaction.isActive());
@@ -155,102 +158,141 @@ void TestXmlImport::roundTripRestoresEveryValue()
     QCOMPARE(restored, Dump(source));
 
     // The picture comes back as JPEG of the same size.
-    const QByteArray stored = db::LoadPicture(target.session(),
-        target.scalar(QStringLiteral(R"(SELECT "img" FROM whisky WHERE "img" IS NOT NULL)")).toInt());
+    const QByteArray stored = db::LoadPicture(
+        target.session(),
+        target.scalar(QStringLiteral(R"(SELECT "img" FROM whisky WHERE "img" IS NOT NULL)"))
+            .toInt());
     QCOMPARE(PictureFormatOf(stored), PictureFormat::Jpeg);
     QImage picture;
     QVERIFY(DecodePicture(stored, picture));
     QCOMPARE(picture.size(), QSize(48, 32));
 
     // Again with every field on "set if empty": every record is found and nothing changes.
-    const XmlImportResult second = ImportXmlFile(target.session(), AllModes(XmlImportMode::SetIfEmpty), path);
+    const XmlImportResult second =
+        ImportXmlFile(target.session(), AllModes(XmlImportMode::SetIfEmpty), path);
     QCOMPARE(second.records, 3);
     QCOMPARE(second.created, 0);
     QCOMPARE(Dump(target), restored);
     QCOMPARE(target.scalar(QStringLiteral("SELECT COUNT(*) FROM images")), QStringLiteral("1"));
-    QCOMPARE(target.scalar(QStringLiteral("SELECT COUNT(*) FROM locations WHERE \"value\" = 'Shelf <2>'")),
+    QCOMPARE(target.scalar(
+                 QStringLiteral("SELECT COUNT(*) FROM locations WHERE \"value\" = 'Shelf <2>'")),
              QStringLiteral("1"));
 }
 
 void TestXmlImport::mergeRules_data()
 {
-    QTest::addColumn<QString>("setup");      // statements run before, separated by ';;'
-    QTest::addColumn<int>("mode");           // for every field
+    QTest::addColumn<QString>("setup"); // statements run before, separated by ';;'
+    QTest::addColumn<int>("mode");      // for every field
     QTest::addColumn<QByteArray>("records");
-    QTest::addColumn<QString>("check");      // query whose first value is compared
+    QTest::addColumn<QString>("check"); // query whose first value is compared
     QTest::addColumn<QString>("expected");
 
     const int keep = int(XmlImportMode::SetIfEmpty), over = int(XmlImportMode::Overwrite),
               none = int(XmlImportMode::DontImport);
-    const QString recA = QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age", "strength", "rating", "wish", "datetasted") VALUES (900, 'A', 10, 40, 0, 0, '2020-05-01'))");
+    const QString recA = QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "age", "strength", "rating", "wish", "datetasted") VALUES (900, 'A', 10, 40, 0, 0, '2020-05-01'))");
     const QString count = QStringLiteral("SELECT COUNT(*) FROM whisky");
     const QByteArray png = PngBytes(4, 4).toBase64();
 
     QTest::newRow("empty name skipped") << QString() << over
-        << QByteArray("<whisky><name></name><age>5</age><nose>x</nose></whisky><whisky><age>3</age></whisky>")
-        << count << "0";
-    QTest::newRow("same name and age match") << recA << over
+                                        << QByteArray("<whisky><name></name><age>5</age><nose>x</"
+                                                      "nose></whisky><whisky><age>3</age></whisky>")
+                                        << count << "0";
+    QTest::newRow("same name and age match")
+        << recA << over
         << QByteArray("<whisky><name>A</name><age>10</age><rating>5</rating></whisky>")
         << QStringLiteral(R"(SELECT COUNT(*) || ':' || MAX("rating") FROM whisky)") << "1:5";
-    QTest::newRow("other age makes a new record") << recA << over
-        << QByteArray("<whisky><name>A</name><age>12</age></whisky>") << count << "2";
-    QTest::newRow("no age matches any age") << recA << over
+    QTest::newRow("other age makes a new record")
+        << recA << over << QByteArray("<whisky><name>A</name><age>12</age></whisky>") << count
+        << "2";
+    QTest::newRow("no age matches any age")
+        << recA << over
         << QByteArray("<whisky><name>A</name><strength>40</strength><rating>7</rating></whisky>")
         << QStringLiteral(R"(SELECT COUNT(*) || ':' || MAX("rating") FROM whisky)") << "1:7";
     QTest::newRow("age 0 in the catalogue matches any age")
-        << QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age") VALUES (900, 'A', 0))") << over
-        << QByteArray("<whisky><name>A</name><age>21</age></whisky>")
+        << QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age") VALUES (900, 'A', 0))")
+        << over << QByteArray("<whisky><name>A</name><age>21</age></whisky>")
         << QStringLiteral(R"(SELECT COUNT(*) || ':' || MAX("age") FROM whisky)") << "1:21";
-    QTest::newRow("other strength makes a new record") << recA << over
-        << QByteArray("<whisky><name>A</name><strength>46</strength></whisky>") << count << "2";
+    QTest::newRow("other strength makes a new record")
+        << recA << over << QByteArray("<whisky><name>A</name><strength>46</strength></whisky>")
+        << count << "2";
     QTest::newRow("name and age with apostrophes")
-        << QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age") VALUES (900, 'O''Brien''s', 5))") << over
-        << QByteArray("<whisky><name>O&apos;Brien's</name><age> 5 </age><price>9.5</price></whisky>")
+        << QStringLiteral(
+               R"(INSERT INTO whisky ("wid", "name", "age") VALUES (900, 'O''Brien''s', 5))")
+        << over
+        << QByteArray(
+               "<whisky><name>O&apos;Brien's</name><age> 5 </age><price>9.5</price></whisky>")
         << QStringLiteral(R"(SELECT COUNT(*) || ':' || MAX("price") FROM whisky)") << "1:9.50";
-    QTest::newRow("not-set tasted date ignored") << recA << over
+    QTest::newRow("not-set tasted date ignored")
+        << recA << over
         << QByteArray("<whisky><name>A</name><datetasted>2414988.5</datetasted></whisky>")
-        << QStringLiteral(R"(SELECT CAST("datetasted" AS VARCHAR(10)) FROM whisky)") << "2020-05-01";
-    QTest::newRow("dates move 30 days forward") << QString() << over
-        << QByteArray("<whisky><name>B</name><dateadded>2456284.5</dateadded><datetasted>2451544,5</datetasted></whisky>")
-        << QStringLiteral(R"(SELECT CAST("dateadded" AS VARCHAR(10)) || ' ' || CAST("datetasted" AS VARCHAR(10)) FROM whisky)")
+        << QStringLiteral(R"(SELECT CAST("datetasted" AS VARCHAR(10)) FROM whisky)")
+        << "2020-05-01";
+    QTest::newRow("dates move 30 days forward")
+        << QString() << over
+        << QByteArray("<whisky><name>B</name><dateadded>2456284.5</"
+                      "dateadded><datetasted>2451544,5</datetasted></whisky>")
+        << QStringLiteral(
+               R"(SELECT CAST("dateadded" AS VARCHAR(10)) || ' ' || CAST("datetasted" AS VARCHAR(10)) FROM whisky)")
         << "2013-01-22 2000-01-31";
     QTest::newRow("set wish kept when set if empty")
-        << QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "wish") VALUES (900, 'A', -1))") << keep
-        << QByteArray("<whisky><name>A</name><wish>0</wish></whisky>")
+        << QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "wish") VALUES (900, 'A', -1))")
+        << keep << QByteArray("<whisky><name>A</name><wish>0</wish></whisky>")
         << QStringLiteral(R"(SELECT "wish" FROM whisky)") << "-1";
-    QTest::newRow("cleared wish takes the file's") << recA << keep
-        << QByteArray("<whisky><name>A</name><wish>1</wish></whisky>")
+    QTest::newRow("cleared wish takes the file's")
+        << recA << keep << QByteArray("<whisky><name>A</name><wish>1</wish></whisky>")
         << QStringLiteral(R"(SELECT "wish" FROM whisky)") << "-1";
-    QTest::newRow("any non-zero flag is stored as -1") << QString() << over
+    QTest::newRow("any non-zero flag is stored as -1")
+        << QString() << over
         << QByteArray("<whisky><name>B</name><bookmark>5</bookmark><wish>yes</wish></whisky>")
         << QStringLiteral(R"(SELECT "bookmark" || ' ' || "wish" FROM whisky)") << "-1 -1";
     QTest::newRow("set if empty fills only empty fields")
-        << QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age", "price", "rating") VALUES (900, 'A', 10, 20, 0))") << keep
-        << QByteArray("<whisky><name>A</name><price>30</price><rating>6</rating><distilled>1990</distilled></whisky>")
-        << QStringLiteral(R"(SELECT "price" || ' ' || "rating" || ' ' || "distilled" FROM whisky)") << "20.00 6 1990";
-    QTest::newRow("don't import writes nothing") << recA << none
-        << QByteArray("<whisky><name>A</name><rating>5</rating><nose>x</nose><location>L</location></whisky>")
-        << QStringLiteral(R"(SELECT "rating" || ':' || COALESCE("nose", '-') || ':' || (SELECT COUNT(*) FROM locations WHERE "value" = 'L') FROM whisky)")
+        << QStringLiteral(
+               R"(INSERT INTO whisky ("wid", "name", "age", "price", "rating") VALUES (900, 'A', 10, 20, 0))")
+        << keep
+        << QByteArray("<whisky><name>A</name><price>30</price><rating>6</rating><distilled>1990</"
+                      "distilled></whisky>")
+        << QStringLiteral(R"(SELECT "price" || ' ' || "rating" || ' ' || "distilled" FROM whisky)")
+        << "20.00 6 1990";
+    QTest::newRow("don't import writes nothing")
+        << recA << none
+        << QByteArray("<whisky><name>A</name><rating>5</rating><nose>x</nose><location>L</"
+                      "location></whisky>")
+        << QStringLiteral(
+               R"(SELECT "rating" || ':' || COALESCE("nose", '-') || ':' || (SELECT COUNT(*) FROM locations WHERE "value" = 'L') FROM whisky)")
         << "0:-:0";
-    QTest::newRow("new location added once") << QString() << keep
+    QTest::newRow("new location added once")
+        << QString() << keep
         << QByteArray("<whisky><name>B</name><location>Attic</location></whisky>"
                       "<whisky><name>C</name><location>Attic</location></whisky>")
-        << QStringLiteral(R"(SELECT (SELECT COUNT(*) FROM locations WHERE "value" = 'Attic') || ':' || COUNT(*) FROM whisky w JOIN locations l ON l."lid" = w."location" WHERE l."value" = 'Attic')")
+        << QStringLiteral(
+               R"(SELECT (SELECT COUNT(*) FROM locations WHERE "value" = 'Attic') || ':' || COUNT(*) FROM whisky w JOIN locations l ON l."lid" = w."location" WHERE l."value" = 'Attic')")
         << "1:2";
-    QTest::newRow("unknown elements and imagepath ignored") << QString() << over
-        << QByteArray("<whisky><imagepath>3.jpg</imagepath><Nose>x</Nose><foo>bar</foo><name>B</name></whisky>")
-        << QStringLiteral(R"(SELECT COALESCE("img", 0) || ':' || COALESCE("nose", '-') || ':' || (SELECT COUNT(*) FROM images) FROM whisky)")
+    QTest::newRow("unknown elements and imagepath ignored")
+        << QString() << over
+        << QByteArray("<whisky><imagepath>3.jpg</imagepath><Nose>x</Nose><foo>bar</foo><name>B</"
+                      "name></whisky>")
+        << QStringLiteral(
+               R"(SELECT COALESCE("img", 0) || ':' || COALESCE("nose", '-') || ':' || (SELECT COUNT(*) FROM images) FROM whisky)")
         << "0:-:0";
     QTest::newRow("picture kept when set if empty")
-        << QStringLiteral(R"(INSERT INTO images ("imgid", "imgdata") VALUES (900, 'x');;INSERT INTO whisky ("wid", "name", "img") VALUES (900, 'A', 900))")
+        << QStringLiteral(
+               R"(INSERT INTO images ("imgid", "imgdata") VALUES (900, 'x');;INSERT INTO whisky ("wid", "name", "img") VALUES (900, 'A', 900))")
         << keep << QByteArray("<whisky><name>A</name><imagedata>" + png + "</imagedata></whisky>")
-        << QStringLiteral(R"(SELECT "img" || ':' || (SELECT COUNT(*) FROM images) FROM whisky)") << "900:1";
-    QTest::newRow("picture stored when none") << recA << keep
+        << QStringLiteral(R"(SELECT "img" || ':' || (SELECT COUNT(*) FROM images) FROM whisky)")
+        << "900:1";
+    QTest::newRow("picture stored when none")
+        << recA << keep
         << QByteArray("<whisky><name>A</name><imagedata>\r\n" + png + "\r\n</imagedata></whisky>")
-        << QStringLiteral(R"(SELECT COUNT(*) FROM whisky w JOIN images i ON i."imgid" = w."img")") << "1";
-    QTest::newRow("data that is no picture is skipped") << recA << over
-        << QByteArray("<whisky><name>A</name><imagedata>" + QByteArray("just text").toBase64() + "</imagedata></whisky>")
-        << QStringLiteral(R"(SELECT COALESCE("img", 0) || ':' || (SELECT COUNT(*) FROM images) FROM whisky)") << "0:0";
+        << QStringLiteral(R"(SELECT COUNT(*) FROM whisky w JOIN images i ON i."imgid" = w."img")")
+        << "1";
+    QTest::newRow("data that is no picture is skipped")
+        << recA << over
+        << QByteArray("<whisky><name>A</name><imagedata>" + QByteArray("just text").toBase64() +
+                      "</imagedata></whisky>")
+        << QStringLiteral(
+               R"(SELECT COALESCE("img", 0) || ':' || (SELECT COUNT(*) FROM images) FROM whisky)")
+        << "0:0";
     QTest::newRow("picture claiming gigapixels is skipped")
         << recA << over
         << QByteArray("<whisky><name>A</name><imagedata>" +
@@ -258,14 +300,20 @@ void TestXmlImport::mergeRules_data()
         << QStringLiteral(
                R"(SELECT COALESCE("img", 0) || ':' || (SELECT COUNT(*) FROM images) FROM whisky)")
         << "0:0";
-    QTest::newRow("repeated element: the later value") << QString() << over
-        << QByteArray("<whisky><name>B</name><rating>3</rating><age>4</age><rating>8</rating></whisky>")
+    QTest::newRow("repeated element: the later value")
+        << QString() << over
+        << QByteArray(
+               "<whisky><name>B</name><rating>3</rating><age>4</age><rating>8</rating></whisky>")
         << QStringLiteral(R"(SELECT "rating" || ' ' || "age" FROM whisky)") << "8 4";
-    QTest::newRow("volume of 0 is stored as 0.7") << QString() << over
+    QTest::newRow("volume of 0 is stored as 0.7")
+        << QString() << over
         << QByteArray("<whisky><name>B</name><volume>0</volume><price>14</price></whisky>")
-        << QStringLiteral(R"(SELECT "volume" || ' ' || CAST("ppl" AS INTEGER) FROM whisky)") << "0.70 20";
-    QTest::newRow("other children of the root passed over") << QString() << over
-        << QByteArray("<other/><whisky><name>B</name></whisky><!-- c --><note><whisky><name>C</name></whisky></note>")
+        << QStringLiteral(R"(SELECT "volume" || ' ' || CAST("ppl" AS INTEGER) FROM whisky)")
+        << "0.70 20";
+    QTest::newRow("other children of the root passed over")
+        << QString() << over
+        << QByteArray("<other/><whisky><name>B</name></whisky><!-- c "
+                      "--><note><whisky><name>C</name></whisky></note>")
         << count << "1";
 }
 
@@ -293,25 +341,28 @@ void TestXmlImport::failureUndoesWholeImport_data()
     auto doc = [&](const QByteArray &bad) { return Document(good + bad); };
     QTest::newRow("not well-formed at the end") << doc("<whisky><name>B</name>") << "XML error";
     QTest::newRow("wrong closing tag") << doc("<whisky><name>B</nam></whisky>") << "XML error";
-    QTest::newRow("element holding elements") << doc("<whisky><name>B</name><nose><b>x</b></nose></whisky>")
-                                              << "\"nose\" holds the element \"b\"";
-    QTest::newRow("age not a whole number") << doc("<whisky><name>B</name><age>12 years</age></whisky>")
-                                            << "the record \"B\"";
-    QTest::newRow("rating not a whole number") << doc("<whisky><name>B</name><rating>8.5</rating></whisky>")
-                                               << "the rating \"8.5\"";
-    QTest::newRow("distilled beyond its column") << doc("<whisky><name>B</name><distilled>99999</distilled></whisky>")
-                                                 << "the distilled \"99999\"";
-    QTest::newRow("date naming no day") << doc("<whisky><name>B</name><dateadded>0</dateadded></whisky>")
-                                        << "names no day";
-    QTest::newRow("date of letters") << doc("<whisky><name>B</name><datetasted>soon</datetasted></whisky>")
-                                     << "names no day";
-    QTest::newRow("Base64 not valid") << doc("<whisky><name>B</name><imagedata>@@@@</imagedata></whisky>")
-                                      << "not valid Base64";
+    QTest::newRow("element holding elements")
+        << doc("<whisky><name>B</name><nose><b>x</b></nose></whisky>")
+        << "\"nose\" holds the element \"b\"";
+    QTest::newRow("age not a whole number")
+        << doc("<whisky><name>B</name><age>12 years</age></whisky>") << "the record \"B\"";
+    QTest::newRow("rating not a whole number")
+        << doc("<whisky><name>B</name><rating>8.5</rating></whisky>") << "the rating \"8.5\"";
+    QTest::newRow("distilled beyond its column")
+        << doc("<whisky><name>B</name><distilled>99999</distilled></whisky>")
+        << "the distilled \"99999\"";
+    QTest::newRow("date naming no day")
+        << doc("<whisky><name>B</name><dateadded>0</dateadded></whisky>") << "names no day";
+    QTest::newRow("date of letters")
+        << doc("<whisky><name>B</name><datetasted>soon</datetasted></whisky>") << "names no day";
+    QTest::newRow("Base64 not valid")
+        << doc("<whisky><name>B</name><imagedata>@@@@</imagedata></whisky>") << "not valid Base64";
     QTest::newRow("text beyond any picture")
-        << doc("<whisky><name>B</name><imagedata>" + QByteArray(XmlWhiskyReader::MaxTextLength + 4, 'A') + "</imagedata></whisky>")
+        << doc("<whisky><name>B</name><imagedata>" +
+               QByteArray(XmlWhiskyReader::MaxTextLength + 4, 'A') + "</imagedata></whisky>")
         << "more text than a record may";
-    QTest::newRow("price beyond its column") << doc("<whisky><name>B</name><price>1e30</price></whisky>")
-                                             << "the record \"B\"";
+    QTest::newRow("price beyond its column")
+        << doc("<whisky><name>B</name><price>1e30</price></whisky>") << "the record \"B\"";
     QTest::newRow("empty file") << QByteArray() << "XML error";
     QTest::newRow("binary") << QByteArrayLiteral("\x00\x01\xFF\xFE garbage") << "XML error";
     QTest::newRow("missing file") << QByteArray("missing") << "Cannot open";
@@ -322,14 +373,17 @@ void TestXmlImport::failureUndoesWholeImport()
     QFETCH(QByteArray, file);
     QFETCH(QString, message);
     TestCatalogue c;
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "nose") VALUES (900, 'A', 'original'))"));
+    c.exec(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "nose") VALUES (900, 'A', 'original'))"));
     // Pending work of the window is committed before the import, so it survives the failure.
     auto &s = c.session();
-    s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES (901, 'Pending'))"));
+    s.MainQuery.setSql(
+        QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES (901, 'Pending'))"));
     s.MainQuery.execute();
     QStringList before = {QStringLiteral("A|original"), QStringLiteral("Pending|")};
 
-    const QString path = file == "missing" ? c.folder() + QStringLiteral("/none.xml") : WriteFile(c, file);
+    const QString path =
+        file == "missing" ? c.folder() + QStringLiteral("/none.xml") : WriteFile(c, file);
     try {
         ImportXmlFile(s, AllModes(XmlImportMode::Overwrite), path);
         QFAIL("the import did not fail");
@@ -337,18 +391,23 @@ void TestXmlImport::failureUndoesWholeImport()
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
     }
     QVERIFY(!s.MainTransaction.isActive());
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT LIST("name" || '|' || COALESCE("nose", ''), ',') FROM (SELECT * FROM whisky ORDER BY "name"))")),
-             before.join(u','));
-    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM locations WHERE \"value\" = 'Cellar'")), QStringLiteral("0"));
+    QCOMPARE(
+        c.scalar(QStringLiteral(
+            R"(SELECT LIST("name" || '|' || COALESCE("nose", ''), ',') FROM (SELECT * FROM whisky ORDER BY "name"))")),
+        before.join(u','));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM locations WHERE \"value\" = 'Cellar'")),
+             QStringLiteral("0"));
 }
 
 void TestXmlImport::cancelUndoesWholeImport()
 {
     TestCatalogue c;
-    const QString path = WriteFile(c, Document("<whisky><name>B</name></whisky><whisky><name>C</name></whisky>"
-                                               "<whisky><name>D</name></whisky>"));
+    const QString path =
+        WriteFile(c, Document("<whisky><name>B</name></whisky><whisky><name>C</name></whisky>"
+                              "<whisky><name>D</name></whisky>"));
     StopAfterFirst progress;
-    const XmlImportResult r = ImportXmlFile(c.session(), AllModes(XmlImportMode::Overwrite), path, &progress);
+    const XmlImportResult r =
+        ImportXmlFile(c.session(), AllModes(XmlImportMode::Overwrite), path, &progress);
     QVERIFY(r.cancelled);
     QCOMPARE(progress.steps, 2);
     QVERIFY(!c.session().MainTransaction.isActive());

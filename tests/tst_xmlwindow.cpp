@@ -57,9 +57,11 @@ class XmlWindowTest : public QObject {
 
     static QStringList names(TWhiskyMain &w)
     {
-        w.session().MainQuery.setSql(QStringLiteral(R"(SELECT "name" || '/' || "rating" FROM whisky ORDER BY "name")"));
+        w.session().MainQuery.setSql(
+            QStringLiteral(R"(SELECT "name" || '/' || "rating" FROM whisky ORDER BY "name")"));
         QStringList list;
-        for (w.session().MainQuery.open(); !w.session().MainQuery.eof(); w.session().MainQuery.next())
+        for (w.session().MainQuery.open(); !w.session().MainQuery.eof();
+             w.session().MainQuery.next())
             list << w.session().MainQuery.asString(0);
         w.session().MainQuery.close();
         return list;
@@ -80,10 +82,13 @@ private slots:
     {
         const QString file = m_home.filePath(QStringLiteral("out.xml"));
         db::CatalogueSession session;
-        TWhiskyMain w(session, {QStringLiteral("-open=") + m_home.filePath(QStringLiteral("a.wdb"))});
-        session.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "rating") VALUES (500, 'Glen A', 80))"));
+        TWhiskyMain w(session,
+                      {QStringLiteral("-open=") + m_home.filePath(QStringLiteral("a.wdb"))});
+        session.MainQuery.setSql(QStringLiteral(
+            R"(INSERT INTO whisky ("wid", "name", "rating") VALUES (500, 'Glen A', 80))"));
         session.MainQuery.execute();
-        session.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "rating") VALUES (501, 'Islay B', 0))"));
+        session.MainQuery.setSql(QStringLiteral(
+            R"(INSERT INTO whisky ("wid", "name", "rating") VALUES (501, 'Islay B', 0))"));
         session.MainQuery.execute();
         w.RefreshCatalogue();
 

@@ -9,9 +9,10 @@
 enum class FieldKind { Text, WholeNumber, Decimal, Date };
 
 struct CatalogueFieldInfo {
-    const char *displayName;      // menus, field buttons, CSV header
-    const char *filterExpression; // SQL placed verbatim in WHERE and ORDER BY of the catalogue query
-    const char *resultColumn;     // name of the value in the catalogue query's result
+    const char *displayName; // menus, field buttons, CSV header
+    const char
+        *filterExpression;    // SQL placed verbatim in WHERE and ORDER BY of the catalogue query
+    const char *resultColumn; // name of the value in the catalogue query's result
     FieldKind kind;
 };
 

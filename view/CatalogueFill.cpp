@@ -9,7 +9,8 @@ int column(const db::Query &query, const char *name)
 {
     const int index = query.columnIndex(QLatin1String(name));
     if (index < 0)
-        throw db::DbError(QStringLiteral("The catalogue query has no column %1").arg(QLatin1String(name)));
+        throw db::DbError(
+            QStringLiteral("The catalogue query has no column %1").arg(QLatin1String(name)));
     return index;
 }
 

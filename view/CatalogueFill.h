@@ -7,7 +7,7 @@
 namespace db {
 class Query;
 class Transaction;
-}
+} // namespace db
 
 // Positions of the columns a node is filled from, looked up once per statement rather than by
 // name for every row.
@@ -35,8 +35,8 @@ private:
 };
 
 // Fills a record node from the current row (a NULL column reads as 0, false or empty).
-void FillRecordNode(CatalogueNodeData &node, const db::Query &query, const CatalogueColumns &columns,
-                    TextPool &pool);
+void FillRecordNode(CatalogueNodeData &node, const db::Query &query,
+                    const CatalogueColumns &columns, TextPool &pool);
 // The same without reading note blobs: their ids are kept in the node and notesLoaded is false
 // when there is one to read (ReadNotes). A note that is not a blob column is read at once.
 void FillRecordNodeDeferred(CatalogueNode &node, const db::Query &query,

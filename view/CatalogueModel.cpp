@@ -35,10 +35,7 @@ private:
 } // namespace
 
 CatalogueModel::CatalogueModel(db::CatalogueSession &session, QObject *parent)
-    : QAbstractItemModel(parent),
-      m_session(session),
-      m_read(session.CatalogueDb),
-      m_list(m_read),
+    : QAbstractItemModel(parent), m_session(session), m_read(session.CatalogueDb), m_list(m_read),
       m_record(m_read)
 {
     m_root.childrenLoaded = true;
@@ -327,16 +324,13 @@ QVariant CatalogueModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         if (node->data.isGroup())
-            return QStringLiteral("%1 [%2]").arg(node->data.groupText, QString::number(node->data.vcount));
+            return QStringLiteral("%1 [%2]").arg(node->data.groupText,
+                                                 QString::number(node->data.vcount));
         return node->data.name;
-    case NodeDataRole:
-        return QVariant::fromValue(&node->data);
-    case RowHeightRole:
-        return rowHeight(index);
-    case Qt::SizeHintRole:
-        return QSize(-1, rowHeight(index));
-    default:
-        return {};
+    case NodeDataRole: return QVariant::fromValue(&node->data);
+    case RowHeightRole: return rowHeight(index);
+    case Qt::SizeHintRole: return QSize(-1, rowHeight(index));
+    default: return {};
     }
 }
 

@@ -86,7 +86,7 @@ public:
     int selWID() const { return m_selWID; }
     void setSelWID(int wid) { m_selWID = wid; }
 
-    const CatalogueNodeData &nodeData(const QModelIndex &index) const; // index must be valid
+    const CatalogueNodeData &nodeData(const QModelIndex &index) const;    // index must be valid
     const CatalogueNodeData *nodeDataPtr(const QModelIndex &index) const; // nullptr when invalid
     // Quick edits change a node in place; its row is repainted, its height kept.
     void changeNodeData(const QModelIndex &index,

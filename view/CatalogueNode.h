@@ -34,15 +34,15 @@ struct CatalogueNodeData {
     double strength = 0;
     double price = 0;
     double volume = 0;
-    double ppl = 0; // 0 unless price and volume are above 0
-    QDate dateadded;  // null when not given
-    QDate datetasted; // null when not given
+    double ppl = 0;       // 0 unless price and volume are above 0
+    QDate dateadded;      // null when not given
+    QDate datetasted;     // null when not given
     qint16 distilled = 0; // a year, 0 when not given
     qint16 bottled = 0;   // a year, 0 when not given
     bool bookmark = false;
     bool wish = false;
-    QString groupText;   // group node: its label ("Undefined" for no value)
-    qint32 groupId = -1; // group node: lookup id; -2 no lookup row, -4 lookup row without value
+    QString groupText;      // group node: its label ("Undefined" for no value)
+    qint32 groupId = -1;    // group node: lookup id; -2 no lookup row, -4 lookup row without value
     qint32 groupField = -1; // group node: the field grouped by (15..21); -1 on record nodes
     qint32 vcount = 0;      // group node: records in the group
 
@@ -72,7 +72,7 @@ struct CatalogueNode {
     std::array<db::BlobId, 5> noteIds{};
     bool notesLoaded = true;
     bool notesFailed = false; // reading them failed; the view does not try again until asked
-    quint32 notesStamp = 0; // when the notes were last wanted, for dropping the oldest
+    quint32 notesStamp = 0;   // when the notes were last wanted, for dropping the oldest
 };
 
 constexpr int NoteCount = 5;

@@ -13,11 +13,11 @@ namespace {
 
 QString fieldName(int field)
 {
-    return field < 0 ? QStringLiteral("None") : QString::fromLatin1(catalogueField(field).displayName);
+    return field < 0 ? QStringLiteral("None")
+                     : QString::fromLatin1(catalogueField(field).displayName);
 }
 
-template<typename Fields>
-QActionGroup *fillMenu(QMenu *menu, const Fields &fields, int current)
+template <typename Fields> QActionGroup *fillMenu(QMenu *menu, const Fields &fields, int current)
 {
     menu->clear();
     // A rebuilt menu must not keep the handlers of its former items.
@@ -47,14 +47,16 @@ FilterControls::FilterControls(const FilterPanel &panel, ViewChoices &choices,
     connect(m_panel.FindEdit, &QComboBox::editTextChanged, this, &FilterControls::FindEditChange);
     m_panel.FindEdit->lineEdit()->installEventFilter(this);
 
-    const std::pair<QToolButton *, QMenu *> buttons[] = {{m_panel.FieldBtn, m_panel.FilterPopup},
-                                                         {m_panel.SortFieldBtn, m_panel.SortPopup},
-                                                         {m_panel.GroupFieldBtn, m_panel.GroupPopup}};
+    const std::pair<QToolButton *, QMenu *> buttons[] = {
+        {m_panel.FieldBtn, m_panel.FilterPopup},
+        {m_panel.SortFieldBtn, m_panel.SortPopup},
+        {m_panel.GroupFieldBtn, m_panel.GroupPopup}};
     for (const auto &pair : buttons) {
         QToolButton *button = pair.first;
         QMenu *menu = pair.second;
         button->setMenu(nullptr);
-        connect(button, &QToolButton::clicked, this, [this, button, menu] { openMenu(button, menu); });
+        connect(button, &QToolButton::clicked, this,
+                [this, button, menu] { openMenu(button, menu); });
     }
 
     connect(m_panel.OwnedGroup, &QActionGroup::triggered, this,

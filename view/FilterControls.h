@@ -8,8 +8,8 @@
 //     m_controls = new FilterControls({FindEdit, FieldBtn, SortFieldBtn, GroupFieldBtn,
 //                                      FilterPopup, SortPopup, GroupPopup,
 //                                      OwnedGroup, TastedGroup, BookmarkedGroup},
-//                                     m_choices, [this] { RefreshCatalogue(); UpdateStatusLine(); },
-//                                     this);
+//                                     m_choices, [this] { RefreshCatalogue(); UpdateStatusLine();
+//                                     }, this);
 //     m_controls->BuildFieldMenus();
 //     m_controls->UpdateFieldButtons();
 // The filter items carry their mode in QAction::data(). The buttons open their menus themselves

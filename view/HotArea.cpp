@@ -18,12 +18,8 @@
 #include <cstdlib>
 
 HotArea::HotArea(WhiskyTree &tree, const LayoutMetrics &metrics, Hooks hooks, QObject *parent)
-    : QObject(parent),
-      HintWnd(new RowHintWindow(&tree)),
-      PopupMenu(new QMenu(&tree)),
-      m_tree(tree),
-      m_metrics(metrics),
-      m_hooks(std::move(hooks))
+    : QObject(parent), HintWnd(new RowHintWindow(&tree)), PopupMenu(new QMenu(&tree)), m_tree(tree),
+      m_metrics(metrics), m_hooks(std::move(hooks))
 {
     if (!m_hooks.openUrl)
         m_hooks.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
@@ -143,8 +139,7 @@ bool HotArea::eventFilter(QObject *watched, QEvent *event)
             WhiskyTreeMouseUp(mouse->button(), mouse->position().toPoint());
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return QObject::eventFilter(watched, event);
@@ -189,27 +184,16 @@ void HotArea::HintTimerTimer()
         ResetTimer.start();
         break;
     }
-    case RowArea::Type:
-        status(TypeDescription(node->type));
-        break;
-    case RowArea::Group:
-        status(ClusterDescription(node->group));
-        break;
-    case RowArea::URL:
-        m_tree.viewport()->setCursor(Qt::PointingHandCursor);
-        break;
-    case RowArea::Rating:
-        status(QString::fromLatin1(RatingStatusText));
-        break;
-    case RowArea::BFYBRating:
-        status(QString::fromLatin1(BfybStatusText));
-        break;
+    case RowArea::Type: status(TypeDescription(node->type)); break;
+    case RowArea::Group: status(ClusterDescription(node->group)); break;
+    case RowArea::URL: m_tree.viewport()->setCursor(Qt::PointingHandCursor); break;
+    case RowArea::Rating: status(QString::fromLatin1(RatingStatusText)); break;
+    case RowArea::BFYBRating: status(QString::fromLatin1(BfybStatusText)); break;
     case RowArea::Image:
         if (m_hooks.showPicture)
             m_hooks.showPicture(node->img, QCursor::pos());
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

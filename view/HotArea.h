@@ -8,8 +8,8 @@
 //     auto *hot = new HotArea(*tree, metrics, {
 //         .showStatus = [this](const QString &t) { m_status->setText(t); },
 //         .updateStatusLine = [this] { UpdateStatusLine(); },
-//         .showPicture = [this](qint32 img, QPoint at) { ShowPicturePopup(*popup, session(), img, at); },
-//         .hidePicture = [popup] { popup->hide(); },
+//         .showPicture = [this](qint32 img, QPoint at) { ShowPicturePopup(*popup, session(), img,
+//         at); }, .hidePicture = [popup] { popup->hide(); },
 //     }, this);
 //     connect(hot, &HotArea::hotAreaChanged, delegate, &RowDelegate::setHotArea);
 // The hot area resets itself whenever the model is reset (every refill), so it never names a

@@ -18,7 +18,8 @@ QUrl WebLinkOf(const QString &piece)
 {
     // A scheme is letters, digits, "+", "-" or "." after a letter, then ":"; "host:8080" is a
     // host with a port, not a scheme.
-    static const QRegularExpression schemePrefix(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(?!\\d)"));
+    static const QRegularExpression schemePrefix(
+        QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(?!\\d)"));
     QString text = piece.trimmed();
     if (text.isEmpty())
         return {};

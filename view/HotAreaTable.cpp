@@ -5,8 +5,8 @@
 #include "RowCard.h"
 #include "RowTexts.h"
 
-HotAreaHit HitTestRecordRow(const LayoutMetrics &m, const CatalogueNodeData &node,
-                            const QRect &row, QPoint point)
+HotAreaHit HitTestRecordRow(const LayoutMetrics &m, const CatalogueNodeData &node, const QRect &row,
+                            QPoint point)
 {
     const int L = row.x();
     const int T = row.y();

@@ -5,8 +5,8 @@
 // Measures of the row drawing, fixed once at start. Fonts are sized in pixels the way the desktop
 // maps points at 96 dots per inch, so the layout's pixel positions hold on every screen.
 struct LayoutMetrics {
-    int TitleLineHeight = 0;  // height of "W" in Calibri 22 pt, plus 2
-    int TextLineHeight = 0;   // height of "W" in Calibri 11 pt, plus 4
+    int TitleLineHeight = 0; // height of "W" in Calibri 22 pt, plus 2
+    int TextLineHeight = 0;  // height of "W" in Calibri 11 pt, plus 4
     int HorzGap = 6;
     int VertGap = 7;
     int TitleBlockHeight = 0; // TitleLineHeight + VertGap + 10

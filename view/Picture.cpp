@@ -17,38 +17,28 @@ bool startsWith(const QByteArray &data, const char *signature, int length)
 bool hasSignature(const QByteArray &data, PictureFormat format)
 {
     switch (format) {
-    case PictureFormat::Bmp:
-        return startsWith(data, "BM", 2);
-    case PictureFormat::Png:
-        return startsWith(data, "\x89PNG\r\n\x1a\n", 8);
-    case PictureFormat::Jpeg:
-        return startsWith(data, "\xFF\xD8", 2);
-    case PictureFormat::Gif:
-        return startsWith(data, "GIF87a", 6) || startsWith(data, "GIF89a", 6);
-    case PictureFormat::Tiff:
-        return startsWith(data, "II*\0", 4) || startsWith(data, "MM\0*", 4);
-    case PictureFormat::Unknown:
-        break;
+    case PictureFormat::Bmp: return startsWith(data, "BM", 2);
+    case PictureFormat::Png: return startsWith(data, "\x89PNG\r\n\x1a\n", 8);
+    case PictureFormat::Jpeg: return startsWith(data, "\xFF\xD8", 2);
+    case PictureFormat::Gif: return startsWith(data, "GIF87a", 6) || startsWith(data, "GIF89a", 6);
+    case PictureFormat::Tiff: return startsWith(data, "II*\0", 4) || startsWith(data, "MM\0*", 4);
+    case PictureFormat::Unknown: break;
     }
     return false;
 }
 
-constexpr PictureFormat DecodeOrder[] = {PictureFormat::Bmp, PictureFormat::Png, PictureFormat::Jpeg,
-                                         PictureFormat::Gif, PictureFormat::Tiff};
+constexpr PictureFormat DecodeOrder[] = {PictureFormat::Bmp, PictureFormat::Png,
+                                         PictureFormat::Jpeg, PictureFormat::Gif,
+                                         PictureFormat::Tiff};
 
 const char *qtFormatName(PictureFormat format)
 {
     switch (format) {
-    case PictureFormat::Bmp:
-        return "bmp";
-    case PictureFormat::Png:
-        return "png";
-    case PictureFormat::Gif:
-        return "gif";
-    case PictureFormat::Tiff:
-        return "tiff";
-    default:
-        return nullptr;
+    case PictureFormat::Bmp: return "bmp";
+    case PictureFormat::Png: return "png";
+    case PictureFormat::Gif: return "gif";
+    case PictureFormat::Tiff: return "tiff";
+    default: return nullptr;
     }
 }
 

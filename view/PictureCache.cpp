@@ -39,8 +39,8 @@ PictureCache::Entry *PictureCache::decodeEntry(const QByteArray &data)
 {
     auto *entry = new Entry;
     QImage decoded;
-    if (DecodePictureReduced(data, QSize(ShrinkWidth, 1), decoded, &entry->fullSize)
-        && !entry->fullSize.isEmpty()) {
+    if (DecodePictureReduced(data, QSize(ShrinkWidth, 1), decoded, &entry->fullSize) &&
+        !entry->fullSize.isEmpty()) {
         if (decoded.width() > KeepWidth || entry->fullSize.width() > KeepWidth)
             decoded = decoded.scaledToWidth(ShrinkWidth, Qt::SmoothTransformation);
         entry->base = drawable(std::move(decoded));
@@ -129,8 +129,9 @@ QImage PictureCache::thumbnail(qint32 id, QSize size)
     if (entry->fitted.size() == size)
         return entry->fitted;
     // Re-inserting updates the entry's cost; QCache owns the new entry.
-    auto *updated = new Entry{entry->fullSize, entry->base,
-                              entry->base.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)};
+    auto *updated =
+        new Entry{entry->fullSize, entry->base,
+                  entry->base.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)};
     const QImage result = updated->fitted;
     put(id, updated);
     return result;

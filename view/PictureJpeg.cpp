@@ -100,7 +100,8 @@ bool chooseScale(jpeg_decompress_struct &info, QSize atLeast, qint64 budget)
         for (unsigned k = 1; k <= 8; ++k) {
             info.scale_num = k;
             jpeg_calc_output_dimensions(&info);
-            if (int(info.output_width) >= atLeast.width() && int(info.output_height) >= atLeast.height()) {
+            if (int(info.output_width) >= atLeast.width() &&
+                int(info.output_height) >= atLeast.height()) {
                 n = k;
                 break;
             }
@@ -131,7 +132,8 @@ void cmykToRgb32(const JSAMPLE *cmyk, QRgb *out, unsigned width, bool inverted)
     }
 }
 
-bool decompress(const QByteArray &data, QSize atLeast, qint64 budget, QImage &picture, QSize *fullSize)
+bool decompress(const QByteArray &data, QSize atLeast, qint64 budget, QImage &picture,
+                QSize *fullSize)
 {
     jpeg_decompress_struct info;
     ErrorManager err;
@@ -178,7 +180,7 @@ bool decompress(const QByteArray &data, QSize atLeast, qint64 budget, QImage &pi
         return false;
     }
     JSAMPARRAY cmykRow = cmyk ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info),
-                                                         JPOOL_IMAGE, info.output_width * 4, 1)
+                                                          JPOOL_IMAGE, info.output_width * 4, 1)
                               : nullptr;
     while (info.output_scanline < info.output_height) {
         auto *line = reinterpret_cast<QRgb *>(picture.scanLine(int(info.output_scanline)));

@@ -52,8 +52,10 @@ PicturePopupGeometry PlacePicturePopup(QSize picture, QPoint pt, QRect workArea)
         }
     }
     const QSize window(w + 2, h + 2);
-    const int left = placeAlong(pt.x(), window.width(), workArea.left(), workArea.left() + workArea.width());
-    const int top = placeAlong(pt.y(), window.height(), workArea.top(), workArea.top() + workArea.height());
+    const int left =
+        placeAlong(pt.x(), window.width(), workArea.left(), workArea.left() + workArea.width());
+    const int top =
+        placeAlong(pt.y(), window.height(), workArea.top(), workArea.top() + workArea.height());
     return {QSize(w, h), QRect(QPoint(left, top), window)};
 }
 
@@ -93,14 +95,16 @@ void TFullImgDlg::leaveEvent(QEvent *event)
     hide();
 }
 
-void ShowPicturePopup(TFullImgDlg &popup, db::CatalogueSession &session, qint32 imageId, QPoint mouse)
+void ShowPicturePopup(TFullImgDlg &popup, db::CatalogueSession &session, qint32 imageId,
+                      QPoint mouse)
 {
     if (imageId <= 0)
         return;
     const QByteArray data = db::LoadPicture(session, imageId);
     // A camera photo is decoded only as large as the screen can show it.
     const QSize own = PictureSizeOf(data);
-    const QSize needed = own.isEmpty() ? QSize() : PlacePicturePopup(own, mouse, workAreaAt(mouse)).view;
+    const QSize needed =
+        own.isEmpty() ? QSize() : PlacePicturePopup(own, mouse, workAreaAt(mouse)).view;
     QImage picture;
     QSize decodedOwn;
     if (!DecodePictureReduced(data, needed, picture, &decodedOwn))

@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-
 PictureView::PictureView(QWidget *parent) : QWidget(parent) {}
 
 void PictureView::setPicture(const QImage &picture, QSize ownSize)
@@ -14,10 +13,7 @@ void PictureView::setPicture(const QImage &picture, QSize ownSize)
     update();
 }
 
-void PictureView::clear()
-{
-    setPicture(QImage());
-}
+void PictureView::clear() { setPicture(QImage()); }
 
 QRect PictureView::PictureRect(QSize picture, QSize view)
 {
@@ -38,10 +34,7 @@ QRect PictureView::PictureRect(QSize picture, QSize view)
     return QRect(0, 0, std::min(w, view.width()), std::min(h, view.height()));
 }
 
-QSize PictureView::sizeHint() const
-{
-    return m_ownSize.isEmpty() ? QSize(0, 0) : m_ownSize;
-}
+QSize PictureView::sizeHint() const { return m_ownSize.isEmpty() ? QSize(0, 0) : m_ownSize; }
 
 void PictureView::paintEvent(QPaintEvent *)
 {
@@ -60,7 +53,8 @@ void PictureView::mousePressEvent(QMouseEvent *event)
 
 void PictureView::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click = m_pressed && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
     m_pressed = false;
     QWidget::mouseReleaseEvent(event);
     if (click)

@@ -31,9 +31,11 @@ QString groupRecordsTemplate()
 
 QString groupListTemplate()
 {
-    return QLatin1String(R"(SELECT GROUPTABLE."%id" vid, GROUPTABLE."value" val, COUNT(DISTINCT WHISKY."wid") vcount FROM ( )") +
+    return QLatin1String(
+               R"(SELECT GROUPTABLE."%id" vid, GROUPTABLE."value" val, COUNT(DISTINCT WHISKY."wid") vcount FROM ( )") +
            QLatin1String(GroupInnerColumns) + QLatin1String(LookupJoins) +
-           QLatin1String(R"( %w ORDER BY %o ) AS WHISKY LEFT OUTER JOIN %t AS GROUPTABLE ON (GROUPTABLE."%id" = WHISKY."%id") GROUP BY vid, val ORDER BY val)");
+           QLatin1String(
+               R"( %w ORDER BY %o ) AS WHISKY LEFT OUTER JOIN %t AS GROUPTABLE ON (GROUPTABLE."%id" = WHISKY."%id") GROUP BY vid, val ORDER BY val)");
 }
 
 using Substitutions = std::initializer_list<std::pair<QLatin1String, QString>>;
@@ -130,7 +132,8 @@ QString CatalogueCondition(const ViewChoices &choices)
 
 QString CatalogueOrder(const ViewChoices &choices)
 {
-    QString order = QLatin1String(catalogueField(sanitizeSortField(choices.SortField)).filterExpression);
+    QString order =
+        QLatin1String(catalogueField(sanitizeSortField(choices.SortField)).filterExpression);
     if (choices.sortDescending)
         order += QLatin1String(" DESC");
     return order;
@@ -146,23 +149,28 @@ QString BuildCatalogueQuery(const ViewChoices &choices, int groupSelector, bool 
     const auto kind = lookupKindOfField(sanitizeGroupField(choices.GroupField));
 
     if (groupSelector < 0 || !kind) {
-        const QString where = condition.isEmpty() ? QString() : QStringLiteral("WHERE %1").arg(condition);
-        return fillTemplate(recordListTemplate(), {{QLatin1String("w"), where}, {QLatin1String("o"), order}});
+        const QString where =
+            condition.isEmpty() ? QString() : QStringLiteral("WHERE %1").arg(condition);
+        return fillTemplate(recordListTemplate(),
+                            {{QLatin1String("w"), where}, {QLatin1String("o"), order}});
     }
 
     const auto &lookup = db::lookupInfo(*kind);
     const QString table = QLatin1String(lookup.table);
     const QString id = QLatin1String(lookup.keyColumn);
     if (withinGroup) {
-        const QString where = condition.isEmpty() ? QString() : QStringLiteral("AND (%1)").arg(condition);
-        const QString value = groupId >= 0 ? QStringLiteral("= %1").arg(groupId) : QStringLiteral("IS NULL");
+        const QString where =
+            condition.isEmpty() ? QString() : QStringLiteral("AND (%1)").arg(condition);
+        const QString value =
+            groupId >= 0 ? QStringLiteral("= %1").arg(groupId) : QStringLiteral("IS NULL");
         return fillTemplate(groupRecordsTemplate(), {{QLatin1String("v"), value},
                                                      {QLatin1String("t"), table},
                                                      {QLatin1String("id"), id},
                                                      {QLatin1String("w"), where},
                                                      {QLatin1String("o"), order}});
     }
-    const QString where = condition.isEmpty() ? QString() : QStringLiteral("WHERE %1").arg(condition);
+    const QString where =
+        condition.isEmpty() ? QString() : QStringLiteral("WHERE %1").arg(condition);
     return fillTemplate(groupListTemplate(), {{QLatin1String("t"), table},
                                               {QLatin1String("id"), id},
                                               {QLatin1String("w"), where},

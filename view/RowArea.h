@@ -36,9 +36,9 @@ constexpr int LastDetailArea = int(RowArea::URL);
 
 // The label drawn in front of a detail line, by area.
 inline constexpr const char *RowAreaLabels[RowAreaCount] = {
-    "Name",   "Distillery", "Bottler", "Category", "Type",   "Group",       "Location",
-    "Age",    "Strength",   "Color",   "Nose",     "Taste",  "Finish",      "Comments",
-    "URL",    "Price",      "Rating",  "Volume",   "BFYB Rating", "Price per Litre", "Image",
+    "Name", "Distillery", "Bottler", "Category", "Type",        "Group",           "Location",
+    "Age",  "Strength",   "Color",   "Nose",     "Taste",       "Finish",          "Comments",
+    "URL",  "Price",      "Rating",  "Volume",   "BFYB Rating", "Price per Litre", "Image",
 };
 
 inline QString RowAreaLabel(int area)

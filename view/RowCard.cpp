@@ -51,8 +51,8 @@ int RowCard::height(int displayWidth, int level) const
             h += m_metrics.TextLineHeight + 2;
     // The thumbnail column, the label column and the gap, the tree's indent, and the indent again
     // inside a group.
-    const int wrapWidth = displayWidth - (ThumbnailAreaWidth + 100 + m_metrics.HorzGap)
-                          - WhiskyTree::Indent * (1 + (level > 0 ? 1 : 0));
+    const int wrapWidth = displayWidth - (ThumbnailAreaWidth + 100 + m_metrics.HorzGap) -
+                          WhiskyTree::Indent * (1 + (level > 0 ? 1 : 0));
     for (int area = LastSingleLineArea + 1; area <= LastDetailArea; ++area) {
         const QString text = DetailText(m_node, area);
         if (!text.isEmpty())
@@ -157,7 +157,8 @@ void RowCard::drawGroup(QPainter &painter, const QRect &content) const
 {
     painter.setFont(m_metrics.GroupFont);
     painter.setPen(Qt::black);
-    painter.drawText(groupTextRect(content), Qt::AlignLeft | Qt::AlignVCenter | SingleLine, groupText());
+    painter.drawText(groupTextRect(content), Qt::AlignLeft | Qt::AlignVCenter | SingleLine,
+                     groupText());
 }
 
 void RowCard::drawRecord(QPainter &painter, const QRect &content, const RowDrawState &state,
@@ -192,7 +193,8 @@ void RowCard::drawHeader(QPainter &painter, const QRect &content, const RowDrawS
     painter.setFont(nameFont);
     painter.setPen(colourOf(RowArea::Name));
     const QRect name = nameRect(content);
-    painter.drawText(name, Qt::AlignCenter | SingleLine, nameText(painter.fontMetrics(), name.width()));
+    painter.drawText(name, Qt::AlignCenter | SingleLine,
+                     nameText(painter.fontMetrics(), name.width()));
 
     painter.fillRect(bandRect(content), HeaderBandColor(state.selected));
     painter.setFont(m_metrics.TitleFont);
@@ -219,7 +221,8 @@ void RowCard::drawDetails(QPainter &painter, const QRect &content, const RowDraw
         const int y = line.rect.top();
         painter.setFont(m_metrics.TextFont);
         painter.setPen(Qt::black);
-        painter.drawText(EdgeRect(L + m_metrics.HorzGap, y, L + m_metrics.HorzGap + 100, y + m_metrics.TextLineHeight),
+        painter.drawText(EdgeRect(L + m_metrics.HorzGap, y, L + m_metrics.HorzGap + 100,
+                                  y + m_metrics.TextLineHeight),
                          Qt::AlignLeft | Qt::AlignVCenter | SingleLine, RowAreaLabel(line.area));
         if (line.area == int(RowArea::URL)) {
             painter.setFont(linkFont);
@@ -242,13 +245,14 @@ void RowCard::drawThumbnail(QPainter &painter, const QRect &content, PictureCach
 }
 
 void WhiskyTreeDrawNode(QPainter &canvas, const CatalogueNodeData &node, const QRect &content,
-                        const LayoutMetrics &metrics, const RowDrawState &state, PictureCache *pictures)
+                        const LayoutMetrics &metrics, const RowDrawState &state,
+                        PictureCache *pictures)
 {
     RowCard(metrics, node).draw(canvas, content, state, pictures);
 }
 
-int WhiskyTreeMeasureItem(const LayoutMetrics &metrics, const CatalogueNodeData &node, int displayWidth,
-                          int level)
+int WhiskyTreeMeasureItem(const LayoutMetrics &metrics, const CatalogueNodeData &node,
+                          int displayWidth, int level)
 {
     return RowCard(metrics, node).height(displayWidth, level);
 }

@@ -34,7 +34,8 @@ WhiskyTree::RowMeasure RowDelegate::rowMeasure() const
     };
 }
 
-void RowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void RowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                        const QModelIndex &index) const
 {
     const auto *node = index.data(CatalogueModel::NodeDataRole).value<const CatalogueNodeData *>();
     if (!node)

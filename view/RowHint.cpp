@@ -25,16 +25,19 @@ constexpr Description TypeDescriptions[] = {
 };
 
 constexpr Description ClusterDescriptions[] = {
-    {"Cluster A", "Full-Bodied, Medium-Sweet, Pronounced Sherry with Fruity, Spicy, Malty Notes and "
-                  "Nutty, Smoky Hints"},
+    {"Cluster A",
+     "Full-Bodied, Medium-Sweet, Pronounced Sherry with Fruity, Spicy, Malty Notes and "
+     "Nutty, Smoky Hints"},
     {"Cluster B", "Medium-Bodied, Medium-Sweet, with Nutty, Malty, Floral, Honey and Fruity Notes"},
     {"Cluster C", "Medium-Bodied, Medium-Sweet, with Fruity, Floral, Honey, Malty Notes and Spicy "
                   "Hints"},
     {"Cluster D", "Light, Medium-Sweet, Low or No Peat, with Fruity, Floral, Malty Notes and Nutty "
                   "Hints"},
-    {"Cluster E", "Light, Medium-Sweet, Low Peat, with Floral, Malty Notes and Fruity, Spicy, Honey "
-                  "Hints"},
-    {"Cluster F", "Medium-Bodied, Medium-Sweet, Low Peat, Malty Notes and Sherry, Honey, Spicy Hints"},
+    {"Cluster E",
+     "Light, Medium-Sweet, Low Peat, with Floral, Malty Notes and Fruity, Spicy, Honey "
+     "Hints"},
+    {"Cluster F",
+     "Medium-Bodied, Medium-Sweet, Low Peat, Malty Notes and Sherry, Honey, Spicy Hints"},
     {"Cluster G", "Medium-Bodied, Sweet, Low Peat and Floral Notes"},
     {"Cluster H", "Medium-Bodied, Medium-Sweet, with Smoky, Fruity, Spicy Notes and Floral, Nutty "
                   "Hints"},
@@ -42,8 +45,7 @@ constexpr Description ClusterDescriptions[] = {
     {"Cluster J", "Full-Bodied, Dry, Pungent, Peaty and Medicinal, with Spicy, Feinty Notes"},
 };
 
-template<std::size_t N>
-QString lookUp(const Description (&table)[N], const QString &value)
+template <std::size_t N> QString lookUp(const Description (&table)[N], const QString &value)
 {
     for (const auto &[name, description] : table) {
         if (value.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)

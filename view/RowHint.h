@@ -9,7 +9,8 @@ class QLabel;
 
 // What the view says about a record row when the mouse rests on it.
 
-inline constexpr const char *RatingStatusText = "Use [+] and [-] buttons on Num pad to change rating";
+inline constexpr const char *RatingStatusText =
+    "Use [+] and [-] buttons on Num pad to change rating";
 inline constexpr const char *BfybStatusText = "Bang-For-Your-Buck Rating";
 
 // The description of a seeded type or group value, compared without regard to case; empty for

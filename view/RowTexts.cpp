@@ -24,10 +24,7 @@ QString PriceText(double price)
     return price >= 1 ? FormatG4(price) + QStringLiteral(" €") : QString();
 }
 
-QString BoxNumberText(int value)
-{
-    return value >= 1 ? QString::number(value) : QString();
-}
+QString BoxNumberText(int value) { return value >= 1 ? QString::number(value) : QString(); }
 
 QString AgeText(int age, int distilled, int bottled)
 {
@@ -51,8 +48,8 @@ QString UrlHostList(const QString &url)
 {
     QStringList hosts;
     for (QString piece : SplitText(url, QStringLiteral(" \r\n"))) {
-        for (const QLatin1String scheme : {QLatin1String("http://"), QLatin1String("https://"),
-                                          QLatin1String("ftp://")}) {
+        for (const QLatin1String scheme :
+             {QLatin1String("http://"), QLatin1String("https://"), QLatin1String("ftp://")}) {
             if (piece.startsWith(scheme, Qt::CaseInsensitive)) {
                 piece.remove(0, scheme.size());
                 break;
@@ -71,35 +68,20 @@ QString UrlHostList(const QString &url)
 QString DetailText(const CatalogueNodeData &node, int area, bool rawUrl)
 {
     switch (RowArea(area)) {
-    case RowArea::Distillery:
-        return node.distillery;
-    case RowArea::Bottler:
-        return node.bottler;
-    case RowArea::Category:
-        return node.category;
-    case RowArea::Type:
-        return node.type;
-    case RowArea::Group:
-        return node.group;
-    case RowArea::Location:
-        return node.location;
-    case RowArea::Age:
-        return AgeText(node.age, node.distilled, node.bottled);
-    case RowArea::Strength:
-        return StrengthText(node.strength);
-    case RowArea::Color:
-        return node.color;
-    case RowArea::Nose:
-        return node.nose;
-    case RowArea::Taste:
-        return node.taste;
-    case RowArea::Finish:
-        return node.finish;
-    case RowArea::Comments:
-        return node.comment;
-    case RowArea::URL:
-        return rawUrl ? node.url : UrlHostList(node.url);
-    default:
-        return {};
+    case RowArea::Distillery: return node.distillery;
+    case RowArea::Bottler: return node.bottler;
+    case RowArea::Category: return node.category;
+    case RowArea::Type: return node.type;
+    case RowArea::Group: return node.group;
+    case RowArea::Location: return node.location;
+    case RowArea::Age: return AgeText(node.age, node.distilled, node.bottled);
+    case RowArea::Strength: return StrengthText(node.strength);
+    case RowArea::Color: return node.color;
+    case RowArea::Nose: return node.nose;
+    case RowArea::Taste: return node.taste;
+    case RowArea::Finish: return node.finish;
+    case RowArea::Comments: return node.comment;
+    case RowArea::URL: return rawUrl ? node.url : UrlHostList(node.url);
+    default: return {};
     }
 }

@@ -4,7 +4,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
-int WrapRowText(const QString &text, const QFont &font, int width, QPainter *painter, QPoint topLeft)
+int WrapRowText(const QString &text, const QFont &font, int width, QPainter *painter,
+                QPoint topLeft)
 {
     if (text.isEmpty())
         return 0;

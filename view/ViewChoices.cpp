@@ -6,8 +6,7 @@
 
 namespace {
 
-template<typename List>
-bool offers(const List &list, int field)
+template <typename List> bool offers(const List &list, int field)
 {
     return std::find(list.begin(), list.end(), field) != list.end();
 }

@@ -118,7 +118,8 @@ void WhiskyTree::setCatalogueModel(CatalogueModel *model)
                 announceHeights();
                 // Rows streaming in at the end are reached by the pass under way.
                 const int top = parent.isValid() ? parent.row() : -1;
-                const bool ahead = top > m_cursorParent || (top == m_cursorParent && first >= m_cursorRow);
+                const bool ahead =
+                    top > m_cursorParent || (top == m_cursorParent && first >= m_cursorRow);
                 if (!m_pending || !ahead)
                     restartBackground();
             });
@@ -227,7 +228,8 @@ bool WhiskyTree::measureSlice(qint64 budgetMs)
             announceHeights();
             return m_pending;
         }
-        const QModelIndex parent = m_cursorParent < 0 ? QModelIndex() : m_model->index(m_cursorParent, 0);
+        const QModelIndex parent =
+            m_cursorParent < 0 ? QModelIndex() : m_model->index(m_cursorParent, 0);
         const int rows = m_model->rowCount(parent);
         if (m_cursorRow >= rows) {
             ++m_cursorParent;
@@ -238,7 +240,8 @@ bool WhiskyTree::measureSlice(qint64 budgetMs)
             announceHeights();
         m_unannouncedParent = m_cursorParent;
         const int last = qMin(rows - 1, m_cursorRow + ChunkRows - 1);
-        m_unannouncedRows += m_model->measureRows(parent, m_cursorRow, last, measure, &m_unannounced);
+        m_unannouncedRows +=
+            m_model->measureRows(parent, m_cursorRow, last, measure, &m_unannounced);
         m_cursorRow = last + 1;
         const int announceRows = qMax(AnnounceRowsMin, m_model->rowCount() / AnnouncesPerPass);
         if (m_unannouncedRows >= announceRows || m_sinceAnnounced.elapsed() >= AnnounceMs)
@@ -254,7 +257,8 @@ void WhiskyTree::announceHeights()
     if (!m_model || m_unannounced.first > m_unannounced.last)
         return;
     const CatalogueModel::RowRange rows = std::exchange(m_unannounced, {});
-    const QModelIndex parent = m_unannouncedParent < 0 ? QModelIndex() : m_model->index(m_unannouncedParent, 0);
+    const QModelIndex parent =
+        m_unannouncedParent < 0 ? QModelIndex() : m_model->index(m_unannouncedParent, 0);
     // Rows above the screen change the offset of the rows on it: keep the top row in place.
     const QModelIndex anchor = indexAt(QPoint(0, 0));
     const int anchorTop = anchor.isValid() ? visualRect(anchor).top() : 0;
@@ -303,13 +307,15 @@ void WhiskyTree::selectRecord(const QModelIndex &index)
         checkWidth();
         const auto measure = boundMeasure();
         int covered = 0;
-        for (QModelIndex i = index; i.isValid() && covered < viewport()->height(); i = indexAbove(i)) {
+        for (QModelIndex i = index; i.isValid() && covered < viewport()->height();
+             i = indexAbove(i)) {
             m_model->measureRows(i.parent(), i.row(), i.row(), measure);
             covered += m_model->rowHeight(i);
         }
     }
     selectionModel()->clearSelection();
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
     scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
@@ -339,9 +345,10 @@ void WhiskyTree::dataChanged(const QModelIndex &topLeft, const QModelIndex &bott
     // With rows of differing heights the base class finds each changed row's place by adding up
     // the heights of all rows above it, so a long run of new heights far down the tree costs a
     // pass per row; one relayout costs a single pass.
-    const bool heightsOnly = !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
-        return role == Qt::SizeHintRole || role == CatalogueModel::RowHeightRole;
-    });
+    const bool heightsOnly =
+        !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
+            return role == Qt::SizeHintRole || role == CatalogueModel::RowHeightRole;
+        });
     if (heightsOnly && bottomRight.row() - topLeft.row() + 1 >= RelayoutRows) {
         doItemsLayout();
         return;

@@ -30,7 +30,8 @@ public:
 
     // Height of a row in a tree whose rows are displayWidth wide; level is 1 for a record inside
     // a group, 0 for a top-level row.
-    using RowMeasure = std::function<int(const CatalogueNodeData &node, int displayWidth, int level)>;
+    using RowMeasure =
+        std::function<int(const CatalogueNodeData &node, int displayWidth, int level)>;
 
     explicit WhiskyTree(QWidget *parent = nullptr);
     ~WhiskyTree() override;
@@ -55,7 +56,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
-    void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
+    void drawBranches(QPainter *painter, const QRect &rect,
+                      const QModelIndex &index) const override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
 

@@ -20,17 +20,25 @@ namespace bench {
 namespace {
 
 const char *const Distilleries[] = {
-    "Ardbeg", "Lagavulin", "Laphroaig", "Bowmore", "Bruichladdich", "Bunnahabhain", "Caol Ila",
-    "Kilchoman", "Glenfarclas", "Glenlivet", "Macallan", "Aberlour", "Balvenie", "Glenfiddich",
-    "Mortlach", "Craigellachie", "Benriach", "Glendronach", "Springbank", "Glen Scotia",
-    "Highland Park", "Talisker", "Oban", "Dalmore", "Clynelish", "Glenmorangie", "Edradour",
-    "Auchentoshan", "Bladnoch", "Redbreast", "Yamazaki", "Hakushu", "Amrut", "Paul John"};
+    "Ardbeg",     "Lagavulin",    "Laphroaig",     "Bowmore",       "Bruichladdich", "Bunnahabhain",
+    "Caol Ila",   "Kilchoman",    "Glenfarclas",   "Glenlivet",     "Macallan",      "Aberlour",
+    "Balvenie",   "Glenfiddich",  "Mortlach",      "Craigellachie", "Benriach",      "Glendronach",
+    "Springbank", "Glen Scotia",  "Highland Park", "Talisker",      "Oban",          "Dalmore",
+    "Clynelish",  "Glenmorangie", "Edradour",      "Auchentoshan",  "Bladnoch",      "Redbreast",
+    "Yamazaki",   "Hakushu",      "Amrut",         "Paul John"};
 const char *const Words[] = {
-    "peat", "smoke", "vanilla", "honey", "sherry", "oak", "citrus", "toffee", "pepper", "brine",
-    "heather", "malt", "dried fruit", "cinnamon", "chocolate", "leather", "tobacco", "iodine",
-    "apple", "pear", "orange peel", "cereal", "nutmeg", "clove", "espresso", "sea salt", "ash"};
-const char *const Editions[] = {"", " Cask Strength", " Distillers Edition", " Sherry Cask",
-                                " Single Cask", " Port Finish", " Uigeadail", " Old Reserve"};
+    "peat",      "smoke",   "vanilla", "honey",    "sherry",   "oak",         "citrus",
+    "toffee",    "pepper",  "brine",   "heather",  "malt",     "dried fruit", "cinnamon",
+    "chocolate", "leather", "tobacco", "iodine",   "apple",    "pear",        "orange peel",
+    "cereal",    "nutmeg",  "clove",   "espresso", "sea salt", "ash"};
+const char *const Editions[] = {"",
+                                " Cask Strength",
+                                " Distillers Edition",
+                                " Sherry Cask",
+                                " Single Cask",
+                                " Port Finish",
+                                " Uigeadail",
+                                " Old Reserve"};
 
 QString sentence(QRandomGenerator &g, int words)
 {
@@ -101,7 +109,8 @@ void fillCatalogue(db::CatalogueSession &s, const CatalogueSpec &spec)
     for (const char *d : Distilleries)
         ids[size_t(db::LookupKind::Distillery)].push_back(
             db::GetLookupId(s, QLatin1String(d), db::LookupKind::Distillery).id);
-    for (const char *b : {"Official", "Gordon & MacPhail", "Signatory", "Cadenhead", "Douglas Laing"})
+    for (const char *b :
+         {"Official", "Gordon & MacPhail", "Signatory", "Cadenhead", "Douglas Laing"})
         ids[size_t(db::LookupKind::Bottler)].push_back(
             db::GetLookupId(s, QLatin1String(b), db::LookupKind::Bottler).id);
     for (const char *c : {"Pale straw", "Gold", "Amber", "Copper", "Mahogany"})
@@ -118,7 +127,8 @@ void fillCatalogue(db::CatalogueSession &s, const CatalogueSpec &spec)
     insert.setSql(QStringLiteral(
         R"(INSERT INTO whisky ("wid", "name", "age", "strength", "price", "rating", "volume", "wish", "bookmark", "distilled", "bottled", "dateadded", "datetasted", "location", "distillery", "cat", "type", "group", "bottler", "color", "nose", "taste", "finish", "comment", "url", "img") VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"));
     db::Query picture(s.MainTransaction);
-    picture.setSql(QStringLiteral(R"(INSERT INTO images ("imgid", "transparent", "imgdata") VALUES(?, 0, ?))"));
+    picture.setSql(QStringLiteral(
+        R"(INSERT INTO images ("imgid", "transparent", "imgdata") VALUES(?, 0, ?))"));
 
     auto pick = [&](db::LookupKind k, int emptyOneIn) -> QVariant {
         const auto &v = ids[size_t(k)];
@@ -171,9 +181,14 @@ void fillCatalogue(db::CatalogueSession &s, const CatalogueSpec &spec)
         insert.setParam(p++, pick(db::LookupKind::Color, 3));
         for (int n = 0; n < 4; ++n)
             insert.setParam(p++, withNotes && g.bounded(4) ? QVariant(note(g)) : QVariant());
-        insert.setParam(p++, g.bounded(3) == 0
-                                 ? QVariant(QStringLiteral("https://www.example.com/whisky/%1\r\nhttp://shop.example.org/item?id=%1").arg(i))
-                                 : QVariant());
+        insert.setParam(
+            p++,
+            g.bounded(3) == 0
+                ? QVariant(
+                      QStringLiteral(
+                          "https://www.example.com/whisky/%1\r\nhttp://shop.example.org/item?id=%1")
+                          .arg(i))
+                : QVariant());
         insert.setParam(p++, img);
         insert.execute();
         if (i % 2000 == 0)

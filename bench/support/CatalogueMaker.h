@@ -9,7 +9,8 @@ struct CatalogueSession;
 namespace bench {
 
 // What a generated catalogue holds: values spread over the seven lookup lists, notes of realistic
-// length in a share of the records, links, flags, dates, and a share of records with a JPEG picture.
+// length in a share of the records, links, flags, dates, and a share of records with a JPEG
+// picture.
 struct CatalogueSpec {
     int records = 10000;
     double notesShare = 0.6;
