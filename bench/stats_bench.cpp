@@ -88,8 +88,11 @@ int main(int argc, char *argv[])
         const QString n = QString::number(records);
         std::unique_ptr<TStatsWindow> open;
 
-        for (const auto &[name, choices] : {std::pair{QStringLiteral("all"), all},
-                                            std::pair{QStringLiteral("search glen"), search}}) {
+        for (const auto &entry : {std::pair{QStringLiteral("all"), all},
+                                  std::pair{QStringLiteral("search glen"), search}}) {
+            // Lambdas capture these; Clang 14 does not capture structured bindings.
+            const QString &name = entry.first;
+            const ViewChoices &choices = entry.second;
             const db::StatsScope scope = StatsScopeOf(choices);
             bare(session->CatalogueDb, scope); // warm the page cache
             Cpu bareCpu;
