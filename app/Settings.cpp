@@ -100,7 +100,7 @@ void LoadSettings(const QString &iniPath, const DataFolders &folders, StoredSett
 
     s.csvFields.clear();
     for (int f : DecodeIntegerList(ini.readString(sec(CsvFields), key(CsvFields), QString())))
-        if (f >= 0 && f <= 23)
+        if (db::fieldOf(f))
             s.csvFields << f;
     // An empty value leaves the character as it was.
     DecodeCharValue(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FieldTable.h"
+
 #include <QString>
 
 // Sections and keys of whiskyconf.ini with their defaults, in the order a save writes them.
@@ -42,7 +44,7 @@ inline constexpr const char *DefaultUser = "SYSDBA";
 // Overrides the password of the settings file, which then need not hold it.
 inline constexpr const char *PasswordVariable = "DRAMMERY_DB_PASSWORD";
 
-inline constexpr int XmlFieldCount = 25;
+inline constexpr int XmlFieldCount = db::RecordValueCount; // the XML import list
 inline constexpr int DefaultBackupKeep = 7;
 
 } // namespace settings

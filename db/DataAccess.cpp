@@ -7,12 +7,6 @@
 
 namespace db {
 
-const char *const RecordValueColumns[25] = {
-    "name",       "age",       "strength",   "volume", "price", "rating", "dateadded",
-    "datetasted", "distilled", "bottled",    "nose",   "taste", "finish", "comment",
-    "url",        "location",  "distillery", "cat",    "type",  "group",  "bottler",
-    "color",      "bookmark",  "wish",       "img"};
-
 qint32 NextId(CatalogueSession &s, const QString &keyColumn)
 {
     s.MainQuery.setSql(QStringLiteral("SELECT gen_id(gen_%1, 1) from rdb$database").arg(keyColumn));
@@ -153,14 +147,14 @@ qint32 FindOrCreateRecord(CatalogueSession &s, const QString &name, const QStrin
             QStringLiteral(R"(AND (("strength" = %1) OR ("strength" = 0)))").arg(formatShortest(v));
     }
     QString select = QStringLiteral(R"(SELECT "wid")");
-    for (const char *c : RecordValueColumns)
-        select += QStringLiteral(R"(, "%1")").arg(QLatin1String(c));
+    for (int i = 0; i < RecordValueCount; ++i)
+        select += QStringLiteral(R"(, "%1")").arg(QLatin1String(recordValueInfo(i).recordColumn));
     s.MainQuery.setSql(select + QStringLiteral(" FROM whisky WHERE %1").arg(condition));
     s.MainQuery.open();
     qint32 id = -1;
     if (!s.MainQuery.eof()) {
         id = qint32(s.MainQuery.asInteger(0));
-        for (int i = 0; i < 25; ++i)
+        for (int i = 0; i < RecordValueCount; ++i)
             values[size_t(i)] = s.MainQuery.asString(i + 1);
     }
     s.MainQuery.close();

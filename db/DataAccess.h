@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FieldTable.h"
 #include "LookupKind.h"
 
 #include <QByteArray>
@@ -40,11 +41,9 @@ qint32 StorePicture(CatalogueSession &s, const QByteArray &data, bool transparen
 void DeletePicture(CatalogueSession &s, qint32 imageId);
 QByteArray LoadPicture(CatalogueSession &s, qint32 imageId);
 
-// The 25 values in the order name, age, strength, volume, price, rating, dateadded, datetasted,
-// distilled, bottled, nose, taste, finish, comment, url, location, distillery, cat, type, group,
-// bottler, color, bookmark, wish, img.
-using RecordValues = std::array<QString, 25>;
-extern const char *const RecordValueColumns[25];
+// A record's stored values in the order of recordValueInfo (FieldTable.h): fields 0 to 21, then
+// bookmark, wish and img.
+using RecordValues = std::array<QString, RecordValueCount>;
 
 // Age and strength, when given, must be numbers (DbError otherwise): they are never put into SQL
 // as they were typed.

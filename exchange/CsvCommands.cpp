@@ -7,7 +7,7 @@
 #include "CsvExport.h"
 #include "CsvImport.h"
 #include "CsvRecordWriter.h"
-#include "ProgressReporter.h"
+#include "ProgressDialog.h"
 
 #include <DialogFolders.h>
 

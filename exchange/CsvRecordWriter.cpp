@@ -1,8 +1,8 @@
 #include "CsvRecordWriter.h"
 
-#include "CatalogueField.h"
 #include "CatalogueSession.h"
 #include "DataAccess.h"
+#include "FieldTable.h"
 #include "SqlText.h"
 #include "UserLocale.h"
 
@@ -22,7 +22,7 @@ CsvRecordWriter::~CsvRecordWriter() = default;
 
 qint32 CsvRecordWriter::lookupId(int field, const QString &value)
 {
-    const auto kind = *lookupKindOfField(field);
+    const auto kind = *db::fieldInfo(db::Field(field)).lookup;
     auto &known = m_lookups[std::size_t(kind)];
     const QString text = value.left(db::LookupValueLength);
     const auto it = known.constFind(text);
@@ -35,34 +35,39 @@ qint32 CsvRecordWriter::lookupId(int field, const QString &value)
 
 QVariant CsvRecordWriter::convert(int field, const QString &value)
 {
-    switch (field) {
-    case 0: return value.left(db::LookupValueLength);
-    case 1: // age, distilled, bottled
-    case 8:
-    case 9: return db::IntToSql(value);
-    case 3: // a volume of 0 would break every read of the computed price per litre
-        return db::VolumeToSql(value);
-    case 2: // strength, price, rating
-    case 4:
-    case 5: return db::FloatToSql(value, QStringLiteral("0"));
-    case 6: // dates: the user's notation; any other text goes to the engine as a date literal
-    case 7: {
+    using db::Field;
+    const db::FieldInfo &info = db::fieldInfo(Field(field));
+    switch (info.kind) {
+    case db::FieldKind::Text:
+        return value.left(db::LookupValueLength);
+    case db::FieldKind::Number:
+        // The rating is read as a decimal, as every version of the import has read it.
+        if (Field(field) == Field::Rating)
+            return db::FloatToSql(value, QStringLiteral("0"));
+        return db::IntToSql(value);
+    case db::FieldKind::Decimal:
+        // A volume of 0 would break every read of the computed price per litre.
+        if (Field(field) == Field::Volume)
+            return db::VolumeToSql(value);
+        return db::FloatToSql(value, QStringLiteral("0"));
+    case db::FieldKind::Date: {
+        // The user's notation; any other text goes to the engine as a date literal.
         const QDate date = db::parseUserDate(value);
         return date.isValid() ? QVariant(date) : QVariant(value);
     }
+    case db::FieldKind::Lookup:
+        return lookupId(field, value);
     default:
-        if (lookupKindOfField(field))
-            return lookupId(field, value);
         return value; // the notes and the links, whole
     }
 }
 
 void CsvRecordWriter::addValue(int field, const QString &value)
 {
-    if (field < 0 || field >= CsvImportFieldCount || value.isEmpty())
+    const auto known = db::fieldOf(field);
+    if (!known || !db::fieldInfo(*known).csvImport || value.isEmpty())
         return;
-    const QString column =
-        QStringLiteral("\"%1\"").arg(QLatin1String(db::RecordValueColumns[field]));
+    const QString column = QStringLiteral("\"%1\"").arg(QLatin1String(db::fieldInfo(*known).recordColumn));
     const QVariant converted = convert(field, value);
     // A field chosen twice (only an edited settings file can do that) keeps its last value.
     const qsizetype at = m_columns.indexOf(column);

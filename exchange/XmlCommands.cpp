@@ -2,7 +2,7 @@
 
 #include "CatalogueGuard.h"
 #include "CatalogueSession.h"
-#include "ProgressReporter.h"
+#include "ProgressDialog.h"
 #include "XmlConfigForm.h"
 #include "XmlExport.h"
 #include "XmlImport.h"

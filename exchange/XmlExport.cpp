@@ -1,6 +1,7 @@
 #include "XmlExport.h"
 
 #include "CatalogueSession.h"
+#include "FieldTable.h"
 #include "Picture.h"
 #include "PictureJpeg.h"
 #include "ProgressReporter.h"
@@ -33,31 +34,33 @@ QByteArray ExportedPicture(db::CatalogueSession &s, qint32 imageId)
     return EncodeJpeg(picture, JpegQuality);
 }
 
+QString column(db::Field field) { return QLatin1String(db::fieldInfo(field).resultColumn); }
+QString column(int recordValue) { return QLatin1String(db::recordValueInfo(recordValue).resultColumn); }
+
 XmlRecord ReadRecord(db::CatalogueSession &s, const db::Query &q)
 {
-    static const char *const LookupColumns[7] = {"Alocation", "Adistillery", "Acategory", "Atype",
-                                                 "Agroup",    "Abottler",    "Acolor"};
+    using db::Field;
     XmlRecord r;
-    r.name = q.asString(QStringLiteral("name"));
-    r.nose = q.asString(QStringLiteral("nose"));
-    r.taste = q.asString(QStringLiteral("taste"));
-    r.finish = q.asString(QStringLiteral("finish"));
-    r.comment = q.asString(QStringLiteral("comment"));
-    r.url = q.asString(QStringLiteral("url"));
-    r.price = q.asDouble(QStringLiteral("price"));
-    r.strength = q.asDouble(QStringLiteral("strength"));
-    r.volume = q.asDouble(QStringLiteral("volume"));
-    r.dateAdded = q.asDate(QStringLiteral("dateadded"));
-    r.dateTasted = q.asDate(QStringLiteral("datetasted"));
-    r.age = q.asInteger(QStringLiteral("age"));
-    r.distilled = q.asInteger(QStringLiteral("distilled"));
-    r.bottled = q.asInteger(QStringLiteral("bottled"));
-    r.rating = q.asInteger(QStringLiteral("rating"));
-    r.bookmark = q.asInteger(QStringLiteral("bookmark")) != 0;
-    r.wish = q.asInteger(QStringLiteral("wish")) != 0;
-    for (int k = 0; k < 7; ++k)
-        r.lookups[size_t(k)] = q.asString(QLatin1String(LookupColumns[k]));
-    const qint64 img = q.asInteger(QStringLiteral("img"));
+    r.name = q.asString(column(Field::Name));
+    r.nose = q.asString(column(Field::Nose));
+    r.taste = q.asString(column(Field::Taste));
+    r.finish = q.asString(column(Field::Finish));
+    r.comment = q.asString(column(Field::Comment));
+    r.url = q.asString(column(Field::Url));
+    r.price = q.asDouble(column(Field::Price));
+    r.strength = q.asDouble(column(Field::Strength));
+    r.volume = q.asDouble(column(Field::Volume));
+    r.dateAdded = q.asDate(column(Field::DateAdded));
+    r.dateTasted = q.asDate(column(Field::DateTasted));
+    r.age = q.asInteger(column(Field::Age));
+    r.distilled = q.asInteger(column(Field::Distilled));
+    r.bottled = q.asInteger(column(Field::Bottled));
+    r.rating = q.asInteger(column(Field::Rating));
+    r.bookmark = q.asInteger(column(db::BookmarkValue)) != 0;
+    r.wish = q.asInteger(column(db::WishValue)) != 0;
+    for (int k = 0; k < db::LookupKindCount; ++k)
+        r.lookups[size_t(k)] = q.asString(column(int(Field::Location) + k));
+    const qint64 img = q.asInteger(column(db::ImageValue));
     if (img > 0 && img <= INT32_MAX) {
         r.jpeg = ExportedPicture(s, qint32(img));
         if (!r.jpeg.isEmpty())

@@ -1,5 +1,6 @@
 #include "XmlFormat.h"
 
+#include "FieldTable.h"
 #include "UserLocale.h"
 #include "XmlError.h"
 
@@ -77,10 +78,14 @@ void XmlWriter::begin() { put(QByteArray("\xEF\xBB\xBF<whiskydb>") + LineEnd); }
 
 void XmlWriter::end() { put(QByteArray("</whiskydb>") + LineEnd); }
 
+namespace {
+const char *tag(db::Field field) { return db::fieldInfo(field).xmlElement; }
+const char *tag(int recordValue) { return db::recordValueInfo(recordValue).xmlElement; }
+} // namespace
+
 void XmlWriter::write(const XmlRecord &r)
 {
-    static const char *const LookupTags[7] = {"location", "distillery", "category", "type",
-                                              "group",    "bottler",    "color"};
+    using db::Field;
     const auto number = [this](double v) { return db::formatShortest(v, m_separator); };
     const auto whole = [](qint64 v) { return QString::number(v); };
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
@@ -88,29 +93,29 @@ void XmlWriter::write(const XmlRecord &r)
     QByteArray out;
     out.reserve(1024 + r.jpeg.size() * 4 / 3 + r.jpeg.size() / 28);
     out += "<whisky>" + LineEnd;
-    appendElement(out, "name", XmlEscape(r.name));
-    appendElement(out, "nose", XmlEscape(r.nose));
-    appendElement(out, "taste", XmlEscape(r.taste));
-    appendElement(out, "finish", XmlEscape(r.finish));
-    appendElement(out, "comment", XmlEscape(r.comment));
-    appendElement(out, "url", XmlEscape(r.url));
-    appendElement(out, "price", number(r.price));
-    appendElement(out, "strength", number(r.strength));
-    appendElement(out, "volume", number(r.volume));
-    appendElement(out, "dateadded", number(XmlDateNumber(r.dateAdded)));
-    appendElement(out, "datetasted", number(XmlDateNumber(r.dateTasted)));
-    appendElement(out, "age", whole(r.age));
-    appendElement(out, "distilled", whole(r.distilled));
-    appendElement(out, "bottled", whole(r.bottled));
-    appendElement(out, "rating", whole(r.rating));
-    appendElement(out, "bookmark", flag(r.bookmark));
-    appendElement(out, "wish", flag(r.wish));
+    appendElement(out, tag(Field::Name), XmlEscape(r.name));
+    appendElement(out, tag(Field::Nose), XmlEscape(r.nose));
+    appendElement(out, tag(Field::Taste), XmlEscape(r.taste));
+    appendElement(out, tag(Field::Finish), XmlEscape(r.finish));
+    appendElement(out, tag(Field::Comment), XmlEscape(r.comment));
+    appendElement(out, tag(Field::Url), XmlEscape(r.url));
+    appendElement(out, tag(Field::Price), number(r.price));
+    appendElement(out, tag(Field::Strength), number(r.strength));
+    appendElement(out, tag(Field::Volume), number(r.volume));
+    appendElement(out, tag(Field::DateAdded), number(XmlDateNumber(r.dateAdded)));
+    appendElement(out, tag(Field::DateTasted), number(XmlDateNumber(r.dateTasted)));
+    appendElement(out, tag(Field::Age), whole(r.age));
+    appendElement(out, tag(Field::Distilled), whole(r.distilled));
+    appendElement(out, tag(Field::Bottled), whole(r.bottled));
+    appendElement(out, tag(Field::Rating), whole(r.rating));
+    appendElement(out, tag(db::BookmarkValue), flag(r.bookmark));
+    appendElement(out, tag(db::WishValue), flag(r.wish));
     for (int k = 0; k < 7; ++k)
-        appendElement(out, LookupTags[k], XmlEscape(r.lookups[size_t(k)]));
+        appendElement(out, tag(int(Field::Location) + k), XmlEscape(r.lookups[size_t(k)]));
     if (!r.jpeg.isEmpty()) {
-        appendElement(out, "imagepath",
-                      XmlEscape(QString::number(r.imageId) + QLatin1String(".jpg")));
-        out += "<imagedata>" + XmlBase64Lines(r.jpeg) + "</imagedata>" + LineEnd;
+        appendElement(out, "imagepath", XmlEscape(QString::number(r.imageId) + QLatin1String(".jpg")));
+        const QByteArray image(tag(db::ImageValue));
+        out += '<' + image + '>' + XmlBase64Lines(r.jpeg) + "</" + image + '>' + LineEnd;
     }
     out += "</whisky>" + LineEnd;
     put(out);

@@ -2,6 +2,7 @@
 
 #include "CatalogueSession.h"
 #include "DataAccess.h"
+#include "FieldTable.h"
 #include "Picture.h"
 #include "ProgressReporter.h"
 #include "SqlText.h"
@@ -19,50 +20,16 @@ namespace exchange {
 
 namespace {
 
-enum class Kind { Note, Decimal, Volume, Date, Whole, Flag, Lookup, Picture };
-
-struct ElementRule {
-    const char *element;
-    int position; // in the import list and in db::RecordValues
-    Kind kind;
-    const char *column;
-    int lookup; // LookupKind for Kind::Lookup
-};
-
-// Element names compare exactly, letter case included; any other element is ignored.
-constexpr ElementRule Rules[] = {
-    {"nose", 10, Kind::Note, "nose", 0},
-    {"taste", 11, Kind::Note, "taste", 0},
-    {"finish", 12, Kind::Note, "finish", 0},
-    {"comment", 13, Kind::Note, "comment", 0},
-    {"url", 14, Kind::Note, "url", 0},
-    {"price", 4, Kind::Decimal, "price", 0},
-    {"strength", 2, Kind::Decimal, "strength", 0},
-    {"volume", 3, Kind::Volume, "volume", 0},
-    {"dateadded", 6, Kind::Date, "dateadded", 0},
-    {"datetasted", 7, Kind::Date, "datetasted", 0},
-    {"age", 1, Kind::Whole, "age", 0},
-    {"distilled", 8, Kind::Whole, "distilled", 0},
-    {"bottled", 9, Kind::Whole, "bottled", 0},
-    {"rating", 5, Kind::Whole, "rating", 0},
-    {"bookmark", XmlBookmarkPosition, Kind::Flag, "bookmark", 0},
-    {"wish", XmlWishPosition, Kind::Flag, "wish", 0},
-    {"location", 15, Kind::Lookup, "location", 0},
-    {"distillery", 16, Kind::Lookup, "distillery", 1},
-    {"category", 17, Kind::Lookup, "cat", 2},
-    {"type", 18, Kind::Lookup, "type", 3},
-    {"group", 19, Kind::Lookup, "group", 4},
-    {"bottler", 20, Kind::Lookup, "bottler", 5},
-    {"color", 21, Kind::Lookup, "color", 6},
-    {"imagedata", XmlImagePosition, Kind::Picture, "img", 0},
-};
-
-const ElementRule *RuleFor(const QString &element)
+// The element of each record value, found by its exact name (letter case included). The name
+// element only finds the record, and any element the table does not name is ignored.
+int PositionOf(const QString &element)
 {
-    for (const ElementRule &r : Rules)
-        if (element == QLatin1String(r.element))
-            return &r;
-    return nullptr;
+    for (int p = 1; p < db::RecordValueCount; ++p) {
+        const char *name = db::recordValueInfo(p).xmlElement;
+        if (name && element == QLatin1String(name))
+            return p;
+    }
+    return -1;
 }
 
 // The whole-number columns are SMALLINT.
@@ -206,40 +173,48 @@ bool XmlMerger::merge(const XmlWhisky &w, bool *created)
     for (const XmlChild &e : w.children) {
         if (e.text.isEmpty())
             continue;
-        const ElementRule *rule = RuleFor(e.name);
-        if (!rule)
+        const int position = PositionOf(e.name);
+        if (position < 0)
             continue;
-        const XmlImportMode mode = m_modes[size_t(rule->position)];
+        const XmlImportMode mode = m_modes[size_t(position)];
         if (mode == XmlImportMode::DontImport ||
-            (mode == XmlImportMode::SetIfEmpty &&
-             !db::IsEmptyValue(current[size_t(rule->position)])))
+            (mode == XmlImportMode::SetIfEmpty && !db::IsEmptyValue(current[size_t(position)])))
             continue;
-        Assignment a{QLatin1String(rule->column), {}, false, {}};
-        switch (rule->kind) {
-        case Kind::Note:
+        const db::FieldInfo &field = db::recordValueInfo(position);
+        Assignment a{QLatin1String(field.recordColumn), {}, false, {}};
+        switch (field.kind) {
+        case db::FieldKind::Note:
             a.bound = true;
             a.text = e.text;
             db::NormalizeLineBreaks(a.text);
             break;
-        case Kind::Decimal: a.literal = db::FloatToSql(e.text, QStringLiteral("0")); break;
-        case Kind::Volume: a.literal = db::VolumeToSql(e.text); break;
-        case Kind::Whole: a.literal = WholeValue(e); break;
-        case Kind::Flag: a.literal = FlagValue(e.text); break;
-        case Kind::Date: {
+        case db::FieldKind::Decimal:
+            // A volume of 0 would break every read of the computed price per litre.
+            a.literal = position == int(db::Field::Volume) ? db::VolumeToSql(e.text)
+                                                           : db::FloatToSql(e.text, QStringLiteral("0"));
+            break;
+        case db::FieldKind::Number: a.literal = WholeValue(e); break;
+        case db::FieldKind::Flag: a.literal = FlagValue(e.text); break;
+        case db::FieldKind::Date: {
             const auto date = DateValue(e);
             if (!date)
                 continue;
             a.literal = *date;
             break;
         }
-        case Kind::Lookup: a.literal = QString::number(lookupId(rule->lookup, e.text)); break;
-        case Kind::Picture: {
+        case db::FieldKind::Lookup:
+            a.literal = QString::number(lookupId(int(*field.lookup), e.text));
+            break;
+        case db::FieldKind::Picture: {
             const auto picture = PictureValue(e);
             if (!picture)
                 continue;
             a.literal = QString::number(db::StorePicture(s, *picture, false, 0));
             break;
         }
+        case db::FieldKind::Text:
+        case db::FieldKind::Computed:
+            continue;
         }
         Assign(list, std::move(a));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FieldTable.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -10,10 +12,10 @@ namespace exchange {
 enum class XmlImportMode : quint8 { SetIfEmpty = 0, Overwrite = 1, DontImport = 2 };
 
 // The import list: catalogue fields 0 ("Name") to 21 ("Color"), then Bookmark, Wish and Image.
-inline constexpr int XmlImportFieldCount = 25;
-inline constexpr int XmlBookmarkPosition = 22;
-inline constexpr int XmlWishPosition = 23;
-inline constexpr int XmlImagePosition = 24;
+inline constexpr int XmlImportFieldCount = db::RecordValueCount;
+inline constexpr int XmlBookmarkPosition = db::BookmarkValue;
+inline constexpr int XmlWishPosition = db::WishValue;
+inline constexpr int XmlImagePosition = db::ImageValue;
 
 // The stored form of the modes, as the main window keeps it (0, 1, 2 per position).
 using XmlFieldValues = std::array<quint8, XmlImportFieldCount>;

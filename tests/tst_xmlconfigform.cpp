@@ -1,6 +1,6 @@
 #include "TestCatalogue.h"
 
-#include "ProgressReporter.h"
+#include "ProgressDialog.h"
 #include "XmlCommands.h"
 #include "XmlConfigForm.h"
 

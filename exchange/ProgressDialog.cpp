@@ -1,4 +1,4 @@
-#include "ProgressReporter.h"
+#include "ProgressDialog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

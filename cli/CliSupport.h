@@ -1,0 +1,75 @@
+#pragma once
+
+#include <CatalogueSession.h>
+#include <CsvFormat.h>
+#include <ProgressReporter.h>
+#include <XmlImportMode.h>
+
+#include <QCommandLineParser>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace cli {
+
+enum ExitCode { ExitSuccess = 0, ExitFailure = 1, ExitUsage = 2 };
+
+// Ends a subcommand with `code`; a non-empty message goes to stderr as one line.
+struct CliExit {
+    int code;
+    QString message;
+};
+
+[[noreturn]] void failUsage(const QString &message);
+// "FILE: cause", exit code 1.
+[[noreturn]] void fail(const QString &file, const QString &cause);
+
+void printOut(const QString &text);
+void printError(const QString &line);
+
+// Runs a subcommand and turns whatever ends it (CliExit, an engine or file error, anything else)
+// into its exit code and one line on stderr.
+int runGuarded(int (*run)(const QStringList &), const QStringList &arguments);
+
+// Parses a subcommand's arguments, which must hold exactly the named positional ones. --help
+// prints the subcommand's help and ends with 0; anything the parser refuses ends with 2.
+void parseArguments(QCommandLineParser &parser, const QStringList &arguments,
+                    const QString &description, const QStringList &positional);
+
+// The schema version this program writes (from its own version, as the window computes it).
+int ProgramSchemaVersion();
+
+enum class Access {
+    Read,  // the file must exist; it is never upgraded
+    Write, // created when missing, upgraded when older, as opening it in the window does
+};
+
+// An open catalogue. A file the window (or another tool) holds open is refused with a plain
+// "is open in another Drammery process"; other engine failures carry the engine's text.
+struct OpenCatalogue {
+    std::unique_ptr<db::CatalogueSession> session;
+    bool created = false;
+    int storedVersion = 0; // before any upgrade
+};
+OpenCatalogue openCatalogue(const QString &path, Access access);
+
+// Removes a catalogue this run created, after a failure left nothing worth keeping.
+void discardCreatedCatalogue(OpenCatalogue &catalogue, const QString &path);
+
+// The user's settings file, read only: the window's settings in its installed place.
+QString userSettingsPath();
+// The CSV choices stored there, or the defaults (every field, ";" and a double quote).
+exchange::CsvSettings storedCsvSettings(const QList<int> &everyField);
+// The XML import modes stored there, or "set if empty" for every entry.
+exchange::XmlImportModes storedXmlModes();
+
+// A catalogue field named on the command line by its number or display name; exit 1 otherwise.
+int fieldArgument(const QString &value, const QString &option);
+QList<int> fieldListArgument(const QString &value);
+// A delimiter or qualifier option: its first character; an empty value means none.
+QChar charArgument(const QString &value);
+
+// Progress on stderr when stderr is a terminal; nothing otherwise.
+std::unique_ptr<exchange::ProgressReporter> terminalProgress();
+
+} // namespace cli

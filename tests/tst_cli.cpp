@@ -1,0 +1,503 @@
+#include "TestCatalogue.h"
+#include "TestPictures.h"
+
+#include "CsvExport.h"
+#include "DataAccess.h"
+#include "QueryBuilder.h"
+#include "XmlExport.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Lets a child process attach: the embedded engine holds a file while this process has it open.
+void release(TestCatalogue &c)
+{
+    c.session().MainTransaction.commit();
+    c.session().CatalogueDb.disconnect();
+}
+
+void insertRecord(TestCatalogue &c, const QString &name, int age, const QString &strength,
+                  const QString &price, int rating, bool wish, const QString &distillery,
+                  const QString &nose)
+{
+    db::CatalogueSession &s = c.session();
+    const qint32 wid = db::NextId(s, QStringLiteral("wid"));
+    QString lookup = QStringLiteral("NULL");
+    if (!distillery.isEmpty())
+        lookup = QString::number(db::GetLookupId(s, distillery, db::LookupKind::Distillery).id);
+    s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age", "strength", "price", "rating", "volume", "wish", "distillery", "nose", "datetasted") )"
+                                      R"(VALUES (%1, ?, %2, %3, %4, %5, 0.7, %6, %7, ?, %8))")
+                           .arg(wid)
+                           .arg(age)
+                           .arg(strength, price)
+                           .arg(rating)
+                           .arg(wish ? -1 : 0)
+                           .arg(lookup, age > 15 ? QStringLiteral("'2024-03-05'") : QStringLiteral("NULL")));
+    s.MainQuery.setParam(0, name);
+    s.MainQuery.setParam(1, nose);
+    s.MainQuery.execute();
+    s.MainTransaction.commit();
+}
+
+// Six records with texts that need care in every format: apostrophes, quotes, line breaks,
+// delimiters, no distillery, no price.
+void fill(TestCatalogue &c)
+{
+    insertRecord(c, QStringLiteral("Glen X"), 12, QStringLiteral("40"), QStringLiteral("35.5"), 80, false,
+                 QStringLiteral("Glen Dee"), QStringLiteral("Peat; \"smoke\"\r\nand salt"));
+    insertRecord(c, QStringLiteral("O'Brien's Cask"), 18, QStringLiteral("46.3"), QStringLiteral("0"), 0, true,
+                 QStringLiteral("Ardmore"), QString());
+    insertRecord(c, QStringLiteral("Àbhainn <Dearg>"), 10, QStringLiteral("43"), QStringLiteral("120"), 91, false,
+                 QStringLiteral("Glen Dee"), QStringLiteral("Heather & honey"));
+    insertRecord(c, QStringLiteral("Blend"), 0, QStringLiteral("40"), QStringLiteral("19.99"), 70, true,
+                 QString(), QStringLiteral("Grain"));
+    insertRecord(c, QStringLiteral("Zeta 25"), 25, QStringLiteral("52.1"), QStringLiteral("310"), 95, false,
+                 QStringLiteral("Ardmore"), QString());
+    insertRecord(c, QStringLiteral("Glen Y"), 15, QStringLiteral("40"), QStringLiteral("44"), 0, false,
+                 QStringLiteral("glen dee"), QString());
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void usage_data();
+    void usage();
+    void linksNoWidgets();
+    void exportsEqualTheWindows();
+    void exportCsvTakesTheSettingsFile();
+    void xmlRoundTrip();
+    void failingImportChangesNothing_data();
+    void failingImportChangesNothing();
+    void failedImportLeavesNoNewCatalogue();
+    void csvImportAddsRecords();
+    void listMatchesTheQueryBuilder_data();
+    void listMatchesTheQueryBuilder();
+    void statsMatchSqlAggregates();
+    void checkReportsVersionAndSoundness();
+    void readingNeverUpgrades();
+    void lockedCatalogue();
+
+private:
+    Run cli(const QStringList &args);
+    QTemporaryDir m_home;
+};
+
+void TestCli::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    QVERIFY(QFileInfo(QStringLiteral(DRAMMERY_CLI)).isExecutable());
+}
+
+Run TestCli::cli(const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // No settings of the user's own: each test writes the one it needs.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(DRAMMERY_CLI), args);
+    Run r;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("did not end normally");
+        return r;
+    }
+    r.code = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+void TestCli::usage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("stdoutHas");
+    QTest::newRow("no arguments") << QStringList{} << 2 << QString();
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("import-csv");
+    QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0 << QStringLiteral("drammery-cli 1.0.7.0");
+    QTest::newRow("unknown subcommand") << QStringList{QStringLiteral("frobnicate")} << 2 << QString();
+    for (const char *c : {"list", "stats", "check", "export-xml", "export-csv", "import-xml", "import-csv"})
+        QTest::addRow("%s --help", c) << QStringList{QLatin1String(c), QStringLiteral("--help")} << 0
+                                      << QStringLiteral("CATALOGUE");
+    QTest::newRow("missing catalogue argument") << QStringList{QStringLiteral("list")} << 2 << QString();
+    QTest::newRow("extra argument") << QStringList{QStringLiteral("check"), QStringLiteral("a"), QStringLiteral("b")} << 2 << QString();
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("stats"), QStringLiteral("x.wdb"), QStringLiteral("--frob")} << 2 << QString();
+    QTest::newRow("missing file") << QStringList{QStringLiteral("list"), QStringLiteral("/nonexistent/x.wdb")} << 1 << QString();
+}
+
+void TestCli::usage()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, stdoutHas);
+    const Run r = cli(args);
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.out.contains(stdoutHas), qPrintable(r.out));
+    if (code != 0) {
+        QVERIFY(!r.err.isEmpty());
+        if (code == 1)
+            QCOMPARE(r.err.count(u'\n'), 1); // one line naming the file and the cause
+    }
+}
+
+void TestCli::linksNoWidgets()
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(DRAMMERY_CLI)});
+    if (!ldd.waitForFinished(30000) || ldd.exitCode() != 0)
+        QSKIP("ldd is not available");
+    const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    QVERIFY2(libraries.contains(QLatin1String("libQt6Core")), qPrintable(libraries));
+    QVERIFY2(!libraries.contains(QLatin1String("libQt6Widgets")), qPrintable(libraries));
+}
+
+void TestCli::exportsEqualTheWindows()
+{
+    TestCatalogue c;
+    fill(c);
+    c.exec(QStringLiteral(R"(UPDATE whisky SET "img" = %1 WHERE "name" = 'Zeta 25')")
+               .arg(db::StorePicture(c.session(), solidPng({40, 30}, Qt::darkRed), false, 0)));
+    const QString windowXml = c.folder() + QStringLiteral("/window.xml");
+    const QString windowCsv = c.folder() + QStringLiteral("/window.csv");
+    exchange::CsvSettings csv{{0, 1, 2, 4, 6, 7, 10, 16, 22, 23}, u',', u'\'', true};
+    exchange::ExportXmlFile(c.session(), ViewChoices{}, windowXml);
+    exchange::ExportCsv(c.session(), ViewChoices{}, csv, windowCsv);
+    release(c);
+
+    const QString xml = c.folder() + QStringLiteral("/cli.xml");
+    const QString csvFile = c.folder() + QStringLiteral("/cli.csv");
+    Run r = cli({QStringLiteral("export-xml"), c.path(), xml});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(readAll(xml), readAll(windowXml));
+    QVERIFY(readAll(xml).contains("<imagedata>"));
+    r = cli({QStringLiteral("export-csv"), c.path(), csvFile, QStringLiteral("--fields"),
+             QStringLiteral("0,1,2,4,Date Added,7,10,distillery,22,23"), QStringLiteral("--delimiter"),
+             QStringLiteral(","), QStringLiteral("--qualifier"), QStringLiteral("'"), QStringLiteral("--header")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(readAll(csvFile), readAll(windowCsv));
+}
+
+void TestCli::exportCsvTakesTheSettingsFile()
+{
+    TestCatalogue c;
+    fill(c);
+    const exchange::CsvSettings stored{{16, 0, 5}, u'|', QChar(), false};
+    const QString windowCsv = c.folder() + QStringLiteral("/window.csv");
+    exchange::ExportCsv(c.session(), ViewChoices{}, stored, windowCsv);
+    const exchange::CsvSettings defaults{{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                          12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23},
+                                         u';', u'"', false};
+    const QString defaultCsv = c.folder() + QStringLiteral("/defaults.csv");
+    exchange::ExportCsv(c.session(), ViewChoices{}, defaults, defaultCsv);
+    release(c);
+
+    const QString csv = c.folder() + QStringLiteral("/cli.csv");
+    QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("Drammery")));
+    const QString ini = m_home.filePath(QStringLiteral("Drammery/whiskyconf.ini"));
+    QFile::remove(ini);
+    QCOMPARE(cli({QStringLiteral("export-csv"), c.path(), csv}).code, 0);
+    QCOMPARE(readAll(csv), readAll(defaultCsv));
+
+    writeFile(ini, "[CSV]\nFields=16,0,5,99\nDelimiter=|\nQualifier=\n");
+    const Run r = cli({QStringLiteral("export-csv"), c.path(), csv});
+    QFile::remove(ini);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(readAll(csv), readAll(windowCsv));
+}
+
+void TestCli::xmlRoundTrip()
+{
+    TestCatalogue c;
+    fill(c);
+    release(c);
+    const QString first = c.folder() + QStringLiteral("/first.xml");
+    const QString second = c.folder() + QStringLiteral("/second.xml");
+    const QString copy = c.folder() + QStringLiteral("/new/copy.wdb");
+    QCOMPARE(cli({QStringLiteral("export-xml"), c.path(), first}).code, 0);
+    Run r = cli({QStringLiteral("import-xml"), copy, first, QStringLiteral("--mode"), QStringLiteral("overwrite")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(QFileInfo(copy).isFile());
+    QCOMPARE(cli({QStringLiteral("export-xml"), copy, second}).code, 0);
+    QCOMPARE(readAll(second), readAll(first));
+    QVERIFY(readAll(first).count("<whisky>") == 6);
+
+    // Again with if-empty: every record is found by name, age and strength; nothing is added.
+    r = cli({QStringLiteral("import-xml"), copy, first, QStringLiteral("--mode"), QStringLiteral("if-empty"),
+             QStringLiteral("--field"), QStringLiteral("Wish=skip")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(cli({QStringLiteral("export-xml"), copy, second}).code, 0);
+    QCOMPARE(readAll(second), readAll(first));
+}
+
+void TestCli::failingImportChangesNothing_data()
+{
+    QTest::addColumn<QString>("subcommand");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("options");
+    const QByteArray good = "<whiskydb><whisky><name>New One</name><age>3</age></whisky>";
+    QTest::newRow("xml not well-formed") << QStringLiteral("import-xml") << QByteArray(good + "<whisky><name>X")
+                                         << QStringList{};
+    QTest::newRow("xml age no number") << QStringLiteral("import-xml")
+                                       << QByteArray(good + "<whisky><name>Bad</name><age>old</age></whisky></whiskydb>")
+                                       << QStringList{};
+    QTest::newRow("xml unknown mode") << QStringLiteral("import-xml") << QByteArray(good + "</whiskydb>")
+                                      << QStringList{QStringLiteral("--mode"), QStringLiteral("sometimes")};
+    QTest::newRow("xml unknown field") << QStringLiteral("import-xml") << QByteArray(good + "</whiskydb>")
+                                       << QStringList{QStringLiteral("--field"), QStringLiteral("Peat=overwrite")};
+    QTest::newRow("csv date no date") << QStringLiteral("import-csv")
+                                      << QByteArray("New One;3;\nBad;4;the day after;\n")
+                                      << QStringList{QStringLiteral("--fields"), QStringLiteral("0,1,6")};
+    QTest::newRow("csv field not importable") << QStringLiteral("import-csv") << QByteArray("New One;3;\n")
+                                              << QStringList{QStringLiteral("--fields"), QStringLiteral("0,23")};
+    QTest::newRow("csv unknown field") << QStringLiteral("import-csv") << QByteArray("New One;3;\n")
+                                       << QStringList{QStringLiteral("--fields"), QStringLiteral("Name,Peat")};
+}
+
+void TestCli::failingImportChangesNothing()
+{
+    QFETCH(QString, subcommand);
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, options);
+    TestCatalogue c;
+    fill(c);
+    release(c);
+    const QString input = c.folder() + QStringLiteral("/input");
+    writeFile(input, file);
+    const QString before = cli({QStringLiteral("list"), c.path(), QStringLiteral("--json")}).out;
+    QVERIFY(before.contains(QLatin1String("Glen X")));
+    const QString lists = c.scalar(QStringLiteral("SELECT COUNT(*) FROM DISTILLERIES"));
+    release(c);
+
+    const Run r = cli(QStringList{subcommand, c.path(), input} + options);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err.count(u'\n'), 1);
+    QCOMPARE(cli({QStringLiteral("list"), c.path(), QStringLiteral("--json")}).out, before);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM DISTILLERIES")), lists);
+}
+
+void TestCli::failedImportLeavesNoNewCatalogue()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("bad.xml"));
+    writeFile(input, "<whiskydb><whisky><name>X</name><age>old</age></whisky></whiskydb>");
+    const QString path = dir.filePath(QStringLiteral("new.wdb"));
+    const Run r = cli({QStringLiteral("import-xml"), path, input});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QLatin1String("old")), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestCli::csvImportAddsRecords()
+{
+    TestCatalogue c;
+    release(c);
+    const QString input = c.folder() + QStringLiteral("/in.csv");
+    writeFile(input, "Name;Distillery;Age;\n\"Islay; Cask\";Port Ellen;21;\nPlain;;8;\n");
+    const Run r = cli({QStringLiteral("import-csv"), c.path(), input, QStringLiteral("--fields"),
+                       QStringLiteral("Name,Distillery,Age"), QStringLiteral("--ignore-header")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky")), QStringLiteral("2"));
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT d."value" FROM whisky w JOIN distilleries d ON d."did" = w."distillery" WHERE w."age" = 21)")),
+             QStringLiteral("Port Ellen"));
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "name" FROM whisky WHERE "age" = 21)")), QStringLiteral("Islay; Cask"));
+}
+
+void TestCli::listMatchesTheQueryBuilder_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("sort");
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("everything") << QStringList{} << QString() << 0 << 0 << false;
+    QTest::newRow("name contains") << QStringList{QStringLiteral("--find"), QStringLiteral("glen")}
+                                   << QStringLiteral("glen") << 0 << 0 << false;
+    QTest::newRow("apostrophe") << QStringList{QStringLiteral("--find"), QStringLiteral("O'Brien")}
+                                << QStringLiteral("O'Brien") << 0 << 0 << false;
+    QTest::newRow("distillery by price desc")
+        << QStringList{QStringLiteral("--find"), QStringLiteral("glen"), QStringLiteral("--field"),
+                       QStringLiteral("Distillery"), QStringLiteral("--sort"), QStringLiteral("price"),
+                       QStringLiteral("--descending")}
+        << QStringLiteral("glen") << 16 << 4 << true;
+    QTest::newRow("age range by number") << QStringList{QStringLiteral("--find"), QStringLiteral("10-18"),
+                                                        QStringLiteral("--field"), QStringLiteral("1"),
+                                                        QStringLiteral("--sort"), QStringLiteral("BFYB Rating")}
+                                         << QStringLiteral("10-18") << 1 << 22 << false;
+}
+
+void TestCli::listMatchesTheQueryBuilder()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, find);
+    QFETCH(int, field);
+    QFETCH(int, sort);
+    QFETCH(bool, descending);
+    TestCatalogue c;
+    fill(c);
+    ViewChoices choices;
+    choices.findText = find;
+    choices.SearchField = field;
+    choices.SortField = sort;
+    choices.sortDescending = descending;
+    QList<qint64> expected;
+    QStringList names;
+    db::Query &q = c.session().MainQuery;
+    q.setSql(BuildCatalogueQuery(choices, -1, false, -1));
+    for (q.open(); !q.eof(); q.next()) {
+        expected << q.asInteger(QStringLiteral("wid"));
+        names << q.asString(QStringLiteral("name"));
+    }
+    q.close();
+    release(c);
+
+    const Run r = cli(QStringList{QStringLiteral("list"), c.path(), QStringLiteral("--json")} + options);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QJsonArray records = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    QList<qint64> ids;
+    for (const QJsonValue &v : records)
+        ids << v.toObject().value(QStringLiteral("id")).toInteger();
+    QCOMPARE(ids, expected);
+    if (!records.isEmpty())
+        QCOMPARE(records.first().toObject().value(QStringLiteral("name")).toString(), names.first());
+
+    // The text form lists the same records, one line each under a header.
+    const Run text = cli(QStringList{QStringLiteral("list"), c.path()} + options);
+    QCOMPARE(text.code, 0);
+    const QStringList lines = text.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), expected.size() + 1);
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY2(lines[i + 1].startsWith(names[i]), qPrintable(lines[i + 1]));
+}
+
+void TestCli::statsMatchSqlAggregates()
+{
+    TestCatalogue c;
+    fill(c);
+    const auto sql = [&c](const char *s) { return c.scalar(QLatin1String(s)); };
+    const qint64 records = sql("SELECT COUNT(*) FROM whisky").toLongLong();
+    const qint64 wished = sql(R"(SELECT COUNT(*) FROM whisky WHERE "wish" = -1)").toLongLong();
+    const qint64 priced = sql(R"(SELECT COUNT(*) FROM whisky WHERE "price" > 0)").toLongLong();
+    const double sum = sql(R"(SELECT SUM("price") FROM whisky)").toDouble();
+    const double average = sql(R"(SELECT SUM("rating") * 1.0 / COUNT(*) FROM whisky WHERE "rating" > 0)").toDouble();
+    const qint64 ardmore = sql(R"(SELECT COUNT(*) FROM whisky w JOIN distilleries d ON d."did" = w."distillery" WHERE d."value" = 'Ardmore')").toLongLong();
+    release(c);
+
+    const Run r = cli({QStringLiteral("stats"), c.path(), QStringLiteral("--json")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QCOMPARE(o.value(QStringLiteral("records")).toInteger(), records);
+    QCOMPARE(records, 6);
+    QCOMPARE(o.value(QStringLiteral("wished")).toInteger(), wished);
+    QCOMPARE(o.value(QStringLiteral("priced")).toInteger(), priced);
+    QCOMPARE(priced, 5);
+    QVERIFY(qAbs(o.value(QStringLiteral("priceSum")).toDouble() - sum) < 1e-6);
+    QVERIFY(qAbs(o.value(QStringLiteral("averageRating")).toDouble() - average) < 1e-6);
+    QMap<QString, qint64> perDistillery;
+    for (const QJsonValue &v : o.value(QStringLiteral("distilleries")).toArray())
+        perDistillery.insert(v[QStringLiteral("distillery")].toString(), v[QStringLiteral("records")].toInteger());
+    QCOMPARE(perDistillery.value(QStringLiteral("Ardmore")), ardmore);
+    QCOMPARE(perDistillery.value(QString()), 1); // the blend without a distillery
+    qint64 total = 0;
+    for (qint64 n : perDistillery)
+        total += n;
+    QCOMPARE(total, records);
+
+    const Run text = cli({QStringLiteral("stats"), c.path()});
+    QCOMPARE(text.code, 0);
+    QVERIFY2(text.out.contains(QStringLiteral("Records: 6\n")), qPrintable(text.out));
+}
+
+void TestCli::checkReportsVersionAndSoundness()
+{
+    TestCatalogue c;
+    fill(c);
+    release(c);
+    Run r = cli({QStringLiteral("check"), c.path()});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("schema version 1000007000")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("sound")), qPrintable(r.out));
+
+    const QString text = c.folder() + QStringLiteral("/notes.wdb");
+    writeFile(text, QByteArray("not a catalogue\n").repeated(500));
+    r = cli({QStringLiteral("check"), text});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.startsWith(text + QLatin1String(": ")), qPrintable(r.err));
+    QCOMPARE(readAll(text), QByteArray("not a catalogue\n").repeated(500));
+}
+
+void TestCli::readingNeverUpgrades()
+{
+    TestCatalogue c;
+    fill(c);
+    c.exec(QStringLiteral(R"(UPDATE options SET "version" = 1000006000)"));
+    release(c);
+    const QString out = c.folder() + QStringLiteral("/out");
+    const QList<QStringList> reads{{QStringLiteral("list"), c.path()},
+                                   {QStringLiteral("stats"), c.path()},
+                                   {QStringLiteral("check"), c.path()},
+                                   {QStringLiteral("export-xml"), c.path(), out},
+                                   {QStringLiteral("export-csv"), c.path(), out}};
+    for (const QStringList &args : reads) {
+        const Run r = cli(args);
+        QVERIFY2(r.code == 0, qPrintable(args.first() + u' ' + r.err));
+    }
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "version" FROM options)")), QStringLiteral("1000006000"));
+    release(c);
+    writeFile(out, "Upgraded;\n");
+    const Run r = cli({QStringLiteral("import-csv"), c.path(), out, QStringLiteral("--fields"), QStringLiteral("0")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "version" FROM options)")), QStringLiteral("1000007000"));
+}
+
+void TestCli::lockedCatalogue()
+{
+    TestCatalogue c;
+    fill(c);
+    // This process holds the catalogue, as the window would.
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky")), QStringLiteral("6"));
+    const QString input = c.folder() + QStringLiteral("/in.csv");
+    writeFile(input, "Another;\n");
+    for (const QStringList &args : {QStringList{QStringLiteral("list"), c.path()},
+                                    QStringList{QStringLiteral("import-csv"), c.path(), input}}) {
+        const Run r = cli(args);
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err, c.path() + QStringLiteral(" is open in another Drammery process\n"));
+    }
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky")), QStringLiteral("6"));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
