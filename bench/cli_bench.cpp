@@ -50,7 +50,9 @@ ChildRun runCli(const QStringList &args)
         qFatal("drammery-cli %s failed", qPrintable(args.join(u' ')));
     ChildRun r;
     r.wallMs = double(t.nsecsElapsed()) / 1e6;
-    const auto ms = [](const timeval &v) { return double(v.tv_sec) * 1e3 + double(v.tv_usec) / 1e3; };
+    const auto ms = [](const timeval &v) {
+        return double(v.tv_sec) * 1e3 + double(v.tv_usec) / 1e3;
+    };
     r.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     r.peakKb = usage.ru_maxrss;
     return r;
@@ -91,8 +93,8 @@ int main(int argc, char *argv[])
     const QString xmlIn = QDir(folder).filePath(QStringLiteral("cli_in_process.xml"));
     const QString xmlCli = QDir(folder).filePath(QStringLiteral("cli_tool.xml"));
     // Fields 0 to 19, the ones a CSV import fills.
-    exchange::CsvSettings settings{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19},
-                                   u';', u'"', false};
+    exchange::CsvSettings settings{
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, u';', u'"', false};
 
     {
         auto s = bench::openCatalogue(source);
@@ -102,9 +104,12 @@ int main(int argc, char *argv[])
         s->CatalogueDb.disconnect();
     }
     const ChildRun exportRun = runCli({QStringLiteral("export-xml"), source, xmlCli});
-    reportRun(QStringLiteral("export-xml drammery-cli"), records, exportRun.wallMs, exportRun.cpuMs);
-    bench::report(QStringLiteral("export-xml drammery-cli peak memory"), double(exportRun.peakKb) / 1024.0, "MB");
-    bench::report(QStringLiteral("export-xml same bytes"), QFile(xmlIn).size() == QFile(xmlCli).size() ? 1 : 0, "");
+    reportRun(QStringLiteral("export-xml drammery-cli"), records, exportRun.wallMs,
+              exportRun.cpuMs);
+    bench::report(QStringLiteral("export-xml drammery-cli peak memory"),
+                  double(exportRun.peakKb) / 1024.0, "MB");
+    bench::report(QStringLiteral("export-xml same bytes"),
+                  QFile(xmlIn).size() == QFile(xmlCli).size() ? 1 : 0, "");
 
     const QString inProcess = QDir(folder).filePath(QStringLiteral("cli_import_in_process.wdb"));
     const QString byTool = QDir(folder).filePath(QStringLiteral("cli_import_tool.wdb"));
@@ -121,10 +126,14 @@ int main(int argc, char *argv[])
         auto s = bench::openCatalogue(byTool);
         s->CatalogueDb.disconnect();
     }
-    const ChildRun importRun = runCli({QStringLiteral("import-csv"), byTool, csv, QStringLiteral("--fields"),
-                                       QStringLiteral("0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19")});
-    reportRun(QStringLiteral("import-csv drammery-cli"), records, importRun.wallMs, importRun.cpuMs);
-    bench::report(QStringLiteral("import-csv drammery-cli peak memory"), double(importRun.peakKb) / 1024.0, "MB");
-    bench::report(QStringLiteral("this process peak memory"), double(bench::peakRssKb()) / 1024.0, "MB");
+    const ChildRun importRun =
+        runCli({QStringLiteral("import-csv"), byTool, csv, QStringLiteral("--fields"),
+                QStringLiteral("0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19")});
+    reportRun(QStringLiteral("import-csv drammery-cli"), records, importRun.wallMs,
+              importRun.cpuMs);
+    bench::report(QStringLiteral("import-csv drammery-cli peak memory"),
+                  double(importRun.peakKb) / 1024.0, "MB");
+    bench::report(QStringLiteral("this process peak memory"), double(bench::peakRssKb()) / 1024.0,
+                  "MB");
     return 0;
 }

@@ -36,7 +36,8 @@ db::Credentials credentials()
 // process is refused with the engine's "already opened" status (isc_already_opened).
 bool heldByAnotherProcess(const db::DbError &e)
 {
-    return e.message().contains(QLatin1String("already opened with engine instance"), Qt::CaseInsensitive);
+    return e.message().contains(QLatin1String("already opened with engine instance"),
+                                Qt::CaseInsensitive);
 }
 
 [[noreturn]] void failLocked(const QString &path)
@@ -169,7 +170,8 @@ void parseArguments(QCommandLineParser &parser, const QStringList &arguments,
         QString text = parser.helpText().trimmed();
         const QStringList own = QCoreApplication::arguments();
         if (!own.isEmpty())
-            text.replace(own.first() + QLatin1String(" [options]"), arguments.value(0) + QLatin1String(" [options]"));
+            text.replace(own.first() + QLatin1String(" [options]"),
+                         arguments.value(0) + QLatin1String(" [options]"));
         throw CliExit{ExitSuccess, text};
     }
     if (parser.positionalArguments().size() != positional.size())
@@ -192,7 +194,9 @@ OpenCatalogue openCatalogue(const QString &path, Access access)
         const int result = db::CreateOrOpenCatalogue(s, path, ProgramSchemaVersion(), credentials(),
                                                      [&report](const QString &m) { report = m; });
         if (result != 0)
-            fail(path, report.startsWith(QLatin1String("4:")) ? report.mid(2) : QStringLiteral("cannot be created"));
+            fail(path, report.startsWith(QLatin1String("4:"))
+                           ? report.mid(2)
+                           : QStringLiteral("cannot be created"));
         c.created = true;
         c.storedVersion = ProgramSchemaVersion();
         return c;
@@ -250,13 +254,16 @@ exchange::CsvSettings storedCsvSettings(const QList<int> &everyField)
     using namespace settings;
     if (ini->hasKey(sectionOf(CsvFields), nameOf(CsvFields))) {
         c.csvFields.clear();
-        for (int f : DecodeIntegerList(ini->readString(sectionOf(CsvFields), nameOf(CsvFields), QString())))
+        for (int f :
+             DecodeIntegerList(ini->readString(sectionOf(CsvFields), nameOf(CsvFields), QString())))
             if (db::fieldOf(f))
                 c.csvFields << f;
     }
-    const QString delimiter = ini->readString(sectionOf(CsvDelimiter), nameOf(CsvDelimiter), QString(c.csvDelimiter));
+    const QString delimiter =
+        ini->readString(sectionOf(CsvDelimiter), nameOf(CsvDelimiter), QString(c.csvDelimiter));
     c.csvDelimiter = delimiter.isEmpty() ? QChar() : delimiter[0];
-    const QString qualifier = ini->readString(sectionOf(CsvQualifier), nameOf(CsvQualifier), QString(c.csvQualifier));
+    const QString qualifier =
+        ini->readString(sectionOf(CsvQualifier), nameOf(CsvQualifier), QString(c.csvQualifier));
     c.csvQualifier = qualifier.isEmpty() ? QChar() : qualifier[0];
     return c;
 }

@@ -11,17 +11,22 @@ int runExportCsv(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.addOptions({
-        {QStringLiteral("fields"), QStringLiteral("The fields in file column order, by number or name, joined by \",\"."), QStringLiteral("LIST")},
-        {QStringLiteral("delimiter"), QStringLiteral("The delimiter character."), QStringLiteral("CHAR")},
-        {QStringLiteral("qualifier"), QStringLiteral("The text qualifier character; empty for none."), QStringLiteral("CHAR")},
+        {QStringLiteral("fields"),
+         QStringLiteral("The fields in file column order, by number or name, joined by \",\"."),
+         QStringLiteral("LIST")},
+        {QStringLiteral("delimiter"), QStringLiteral("The delimiter character."),
+         QStringLiteral("CHAR")},
+        {QStringLiteral("qualifier"),
+         QStringLiteral("The text qualifier character; empty for none."), QStringLiteral("CHAR")},
         {QStringLiteral("header"), QStringLiteral("Writes a header line of field names.")},
     });
-    parseArguments(parser, arguments,
-                   QStringLiteral("Writes every record to a CSV file, sorted by name, the same bytes the "
-                                  "window's export writes. Without options the CSV settings of the "
-                                  "window's settings file apply, else every field, \";\" and '\"'. FILE "
-                                  "is created or replaced. Never changes the catalogue."),
-                   {QStringLiteral("CATALOGUE"), QStringLiteral("FILE")});
+    parseArguments(
+        parser, arguments,
+        QStringLiteral("Writes every record to a CSV file, sorted by name, the same bytes the "
+                       "window's export writes. Without options the CSV settings of the "
+                       "window's settings file apply, else every field, \";\" and '\"'. FILE "
+                       "is created or replaced. Never changes the catalogue."),
+        {QStringLiteral("CATALOGUE"), QStringLiteral("FILE")});
     const QString path = parser.positionalArguments().at(0);
     const QString file = parser.positionalArguments().at(1);
     exchange::CsvSettings settings =

@@ -9,11 +9,12 @@ namespace cli {
 int runExportXml(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parseArguments(parser, arguments,
-                   QStringLiteral("Writes every record, pictures included, to an XML exchange file, the "
-                                  "same bytes the window's export writes for the catalogue sorted by "
-                                  "name. FILE is created or replaced. Never changes the catalogue."),
-                   {QStringLiteral("CATALOGUE"), QStringLiteral("FILE")});
+    parseArguments(
+        parser, arguments,
+        QStringLiteral("Writes every record, pictures included, to an XML exchange file, the "
+                       "same bytes the window's export writes for the catalogue sorted by "
+                       "name. FILE is created or replaced. Never changes the catalogue."),
+        {QStringLiteral("CATALOGUE"), QStringLiteral("FILE")});
     const QString path = parser.positionalArguments().at(0);
     const QString file = parser.positionalArguments().at(1);
     OpenCatalogue c = openCatalogue(path, Access::Read);

@@ -13,18 +13,23 @@ int runImportCsv(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.addOptions({
-        {QStringLiteral("fields"), QStringLiteral("The field of each file column, by number or name, joined by \",\"."), QStringLiteral("LIST")},
-        {QStringLiteral("delimiter"), QStringLiteral("The delimiter character."), QStringLiteral("CHAR")},
-        {QStringLiteral("qualifier"), QStringLiteral("The text qualifier character; empty for none."), QStringLiteral("CHAR")},
+        {QStringLiteral("fields"),
+         QStringLiteral("The field of each file column, by number or name, joined by \",\"."),
+         QStringLiteral("LIST")},
+        {QStringLiteral("delimiter"), QStringLiteral("The delimiter character."),
+         QStringLiteral("CHAR")},
+        {QStringLiteral("qualifier"),
+         QStringLiteral("The text qualifier character; empty for none."), QStringLiteral("CHAR")},
         {QStringLiteral("ignore-header"), QStringLiteral("Skips the first line.")},
     });
-    parseArguments(parser, arguments,
-                   QStringLiteral("Adds one record for every line of a CSV file, as the window's import "
-                                  "does: all or nothing. Without options the CSV settings of the "
-                                  "window's settings file apply, else the fields Name to Group, \";\" "
-                                  "and '\"'. A CATALOGUE that does not exist is created; an older one "
-                                  "is upgraded."),
-                   {QStringLiteral("CATALOGUE"), QStringLiteral("FILE")});
+    parseArguments(
+        parser, arguments,
+        QStringLiteral("Adds one record for every line of a CSV file, as the window's import "
+                       "does: all or nothing. Without options the CSV settings of the "
+                       "window's settings file apply, else the fields Name to Group, \";\" "
+                       "and '\"'. A CATALOGUE that does not exist is created; an older one "
+                       "is upgraded."),
+        {QStringLiteral("CATALOGUE"), QStringLiteral("FILE")});
     const QString path = parser.positionalArguments().at(0);
     const QString file = parser.positionalArguments().at(1);
     exchange::CsvSettings settings =
@@ -33,15 +38,17 @@ int runImportCsv(const QStringList &arguments)
         settings.csvFields = fieldListArgument(parser.value(QStringLiteral("fields")));
     for (int f : settings.csvFields)
         if (parser.isSet(QStringLiteral("fields")) && !db::fieldInfo(db::Field(f)).csvImport)
-            throw CliExit{ExitFailure, QStringLiteral("--fields: \"%1\" cannot be imported from CSV")
-                                           .arg(QLatin1String(db::fieldInfo(db::Field(f)).displayName))};
+            throw CliExit{ExitFailure,
+                          QStringLiteral("--fields: \"%1\" cannot be imported from CSV")
+                              .arg(QLatin1String(db::fieldInfo(db::Field(f)).displayName))};
     if (parser.isSet(QStringLiteral("delimiter")))
         settings.csvDelimiter = charArgument(parser.value(QStringLiteral("delimiter")));
     if (parser.isSet(QStringLiteral("qualifier")))
         settings.csvQualifier = charArgument(parser.value(QStringLiteral("qualifier")));
     settings.csvIgnoreHead = parser.isSet(QStringLiteral("ignore-header"));
     if (settings.csvDelimiter.isNull() && settings.csvQualifier.isNull())
-        throw CliExit{ExitFailure, QStringLiteral("--delimiter: a delimiter or a qualifier is needed")};
+        throw CliExit{ExitFailure,
+                      QStringLiteral("--delimiter: a delimiter or a qualifier is needed")};
     if (!QFileInfo(file).isFile())
         fail(file, QStringLiteral("no such file"));
 

@@ -37,15 +37,20 @@ int runImportXml(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.addOptions({
-        {QStringLiteral("mode"), QStringLiteral("overwrite, if-empty or skip, for every field."), QStringLiteral("MODE")},
-        {QStringLiteral("field"), QStringLiteral("The mode of one field (Name to Color, Bookmark, Wish, Image); may be repeated."), QStringLiteral("NAME=MODE")},
+        {QStringLiteral("mode"), QStringLiteral("overwrite, if-empty or skip, for every field."),
+         QStringLiteral("MODE")},
+        {QStringLiteral("field"),
+         QStringLiteral(
+             "The mode of one field (Name to Color, Bookmark, Wish, Image); may be repeated."),
+         QStringLiteral("NAME=MODE")},
     });
-    parseArguments(parser, arguments,
-                   QStringLiteral("Merges an XML exchange file into the catalogue field by field, as the "
-                                  "window's import does: all or nothing. Without --mode the modes of the "
-                                  "window's settings file apply, else if-empty. A CATALOGUE that does "
-                                  "not exist is created; an older one is upgraded."),
-                   {QStringLiteral("CATALOGUE"), QStringLiteral("FILE")});
+    parseArguments(
+        parser, arguments,
+        QStringLiteral("Merges an XML exchange file into the catalogue field by field, as the "
+                       "window's import does: all or nothing. Without --mode the modes of the "
+                       "window's settings file apply, else if-empty. A CATALOGUE that does "
+                       "not exist is created; an older one is upgraded."),
+        {QStringLiteral("CATALOGUE"), QStringLiteral("FILE")});
     const QString path = parser.positionalArguments().at(0);
     const QString file = parser.positionalArguments().at(1);
 

@@ -58,12 +58,14 @@ ViewChoices choicesOf(const QCommandLineParser &parser)
     ViewChoices c;
     c.findText = parser.value(QStringLiteral("find"));
     if (parser.isSet(QStringLiteral("field")))
-        c.SearchField = fieldArgument(parser.value(QStringLiteral("field")), QStringLiteral("field"));
+        c.SearchField =
+            fieldArgument(parser.value(QStringLiteral("field")), QStringLiteral("field"));
     if (parser.isSet(QStringLiteral("sort"))) {
         c.SortField = fieldArgument(parser.value(QStringLiteral("sort")), QStringLiteral("sort"));
         if (sanitizeSortField(c.SortField) != c.SortField)
-            throw CliExit{ExitFailure, QStringLiteral("--sort: the catalogue cannot be sorted by \"%1\"")
-                                           .arg(parser.value(QStringLiteral("sort")))};
+            throw CliExit{ExitFailure,
+                          QStringLiteral("--sort: the catalogue cannot be sorted by \"%1\"")
+                              .arg(parser.value(QStringLiteral("sort")))};
     }
     c.sortDescending = parser.isSet(QStringLiteral("descending"));
     return c;
@@ -75,16 +77,22 @@ int runList(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.addOptions({
-        {QStringLiteral("find"), QStringLiteral("Shows the records whose search field matches TEXT, as the find box does."), QStringLiteral("TEXT")},
-        {QStringLiteral("field"), QStringLiteral("The field searched (name or number; default Name)."), QStringLiteral("NAME")},
-        {QStringLiteral("sort"), QStringLiteral("The field sorted by (default Name)."), QStringLiteral("NAME")},
+        {QStringLiteral("find"),
+         QStringLiteral("Shows the records whose search field matches TEXT, as the find box does."),
+         QStringLiteral("TEXT")},
+        {QStringLiteral("field"),
+         QStringLiteral("The field searched (name or number; default Name)."),
+         QStringLiteral("NAME")},
+        {QStringLiteral("sort"), QStringLiteral("The field sorted by (default Name)."),
+         QStringLiteral("NAME")},
         {QStringLiteral("descending"), QStringLiteral("Sorts in descending order.")},
         {QStringLiteral("json"), QStringLiteral("Writes every field of each record as JSON.")},
     });
-    parseArguments(parser, arguments,
-                   QStringLiteral("Lists the records the window shows for a search, in its order. Never "
-                                  "changes the file."),
-                   {QStringLiteral("CATALOGUE")});
+    parseArguments(
+        parser, arguments,
+        QStringLiteral("Lists the records the window shows for a search, in its order. Never "
+                       "changes the file."),
+        {QStringLiteral("CATALOGUE")});
     const QString path = parser.positionalArguments().at(0);
     const ViewChoices choices = choicesOf(parser);
     OpenCatalogue c = openCatalogue(path, Access::Read);
@@ -117,7 +125,8 @@ int runList(const QStringList &arguments)
             QJsonObject o;
             o.insert(QStringLiteral("id"), q.asInteger(wid));
             for (int i = 0; i < count; ++i)
-                o.insert(jsonKey(*infos[size_t(i)]), jsonValue(q, columns[size_t(i)], infos[size_t(i)]->kind));
+                o.insert(jsonKey(*infos[size_t(i)]),
+                         jsonValue(q, columns[size_t(i)], infos[size_t(i)]->kind));
             records.append(o);
         } else {
             QStringList row;
@@ -147,7 +156,8 @@ int runList(const QStringList &arguments)
         for (int i = 0; i < count; ++i) {
             // Texts to the left, figures to the right.
             const bool text = db::isTextKind(infos[size_t(i)]->kind);
-            out += text ? cells[i].leftJustified(widths[size_t(i)]) : cells[i].rightJustified(widths[size_t(i)]);
+            out += text ? cells[i].leftJustified(widths[size_t(i)])
+                        : cells[i].rightJustified(widths[size_t(i)]);
             if (i + 1 < count)
                 out += QStringLiteral("  ");
         }

@@ -17,7 +17,7 @@ struct Stats {
     qint64 priced = 0;
     double priceSum = 0;
     qint64 rated = 0;
-    double averageRating = 0; // of the rated records
+    double averageRating = 0;                             // of the rated records
     std::vector<std::pair<QString, qint64>> distilleries; // most records first; "" for none
 };
 
@@ -59,11 +59,12 @@ int runStats(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("json"), QStringLiteral("Writes the figures as JSON.")});
-    parseArguments(parser, arguments,
-                   QStringLiteral("Number of records, wish-list records, records with a price and their "
-                                  "sum, the average rating of rated records, and the records per "
-                                  "distillery. Never changes the file."),
-                   {QStringLiteral("CATALOGUE")});
+    parseArguments(
+        parser, arguments,
+        QStringLiteral("Number of records, wish-list records, records with a price and their "
+                       "sum, the average rating of rated records, and the records per "
+                       "distillery. Never changes the file."),
+        {QStringLiteral("CATALOGUE")});
     const QString path = parser.positionalArguments().at(0);
     OpenCatalogue c = openCatalogue(path, Access::Read);
     const Stats st = readStats(*c.session);
@@ -71,14 +72,16 @@ int runStats(const QStringList &arguments)
     if (parser.isSet(QStringLiteral("json"))) {
         QJsonArray distilleries;
         for (const auto &[name, n] : st.distilleries)
-            distilleries.append(QJsonObject{{QStringLiteral("distillery"), name}, {QStringLiteral("records"), n}});
+            distilleries.append(
+                QJsonObject{{QStringLiteral("distillery"), name}, {QStringLiteral("records"), n}});
         const QJsonObject o{
             {QStringLiteral("records"), st.records},
             {QStringLiteral("wished"), st.wished},
             {QStringLiteral("priced"), st.priced},
             {QStringLiteral("priceSum"), st.priceSum},
             {QStringLiteral("rated"), st.rated},
-            {QStringLiteral("averageRating"), st.rated ? QJsonValue(st.averageRating) : QJsonValue::Null},
+            {QStringLiteral("averageRating"),
+             st.rated ? QJsonValue(st.averageRating) : QJsonValue::Null},
             {QStringLiteral("distilleries"), distilleries},
         };
         printOut(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
@@ -87,13 +90,16 @@ int runStats(const QStringList &arguments)
     QString out;
     out += QStringLiteral("Records: %1\n").arg(st.records);
     out += QStringLiteral("Wish list: %1\n").arg(st.wished);
-    out += QStringLiteral("With a price: %1, together %2\n").arg(st.priced).arg(number(st.priceSum));
+    out +=
+        QStringLiteral("With a price: %1, together %2\n").arg(st.priced).arg(number(st.priceSum));
     out += QStringLiteral("Rated: %1, average rating %2\n")
                .arg(st.rated)
                .arg(st.rated ? number(st.averageRating) : QStringLiteral("-"));
     out += QStringLiteral("Per distillery:\n");
     for (const auto &[name, n] : st.distilleries)
-        out += QStringLiteral("  %1  %2\n").arg(n, 6).arg(name.isEmpty() ? QStringLiteral("(none)") : name);
+        out += QStringLiteral("  %1  %2\n")
+                   .arg(n, 6)
+                   .arg(name.isEmpty() ? QStringLiteral("(none)") : name);
     printOut(out);
     return ExitSuccess;
 }

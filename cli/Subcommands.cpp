@@ -9,11 +9,13 @@ namespace {
 constexpr std::array<Subcommand, 7> Table{{
     {"list", "The records the window shows for a search, as text or JSON.", runList},
     {"stats", "Counts, prices and ratings of the catalogue.", runStats},
-    {"check", "Reports the schema version and whether the engine reads the file as sound.", runCheck},
+    {"check", "Reports the schema version and whether the engine reads the file as sound.",
+     runCheck},
     {"export-xml", "Writes every record to an XML exchange file.", runExportXml},
     {"export-csv", "Writes every record to a CSV file.", runExportCsv},
     {"import-xml", "Merges an XML exchange file into the catalogue, all or nothing.", runImportXml},
-    {"import-csv", "Adds the records of a CSV file to the catalogue, all or nothing.", runImportCsv},
+    {"import-csv", "Adds the records of a CSV file to the catalogue, all or nothing.",
+     runImportCsv},
 }};
 
 } // namespace

@@ -10,13 +10,17 @@ namespace {
 
 QString toolHelp()
 {
-    QString text = QStringLiteral("Usage: drammery-cli SUBCOMMAND CATALOGUE [ARGUMENTS]\n"
-                                  "       drammery-cli SUBCOMMAND --help\n\n"
-                                  "Works on a Drammery catalogue without a window.\n\nSubcommands:\n");
+    QString text =
+        QStringLiteral("Usage: drammery-cli SUBCOMMAND CATALOGUE [ARGUMENTS]\n"
+                       "       drammery-cli SUBCOMMAND --help\n\n"
+                       "Works on a Drammery catalogue without a window.\n\nSubcommands:\n");
     for (const cli::Subcommand &c : cli::subcommands())
-        text += QStringLiteral("  %1 %2\n").arg(QString::fromLatin1(c.name), -11).arg(QString::fromLatin1(c.summary));
-    text += QStringLiteral("\nOptions:\n  --help     Shows this text.\n  --version  Shows the version.\n\n"
-                           "Exit codes: 0 success, 1 failure (one line on stderr), 2 usage error.\n");
+        text += QStringLiteral("  %1 %2\n")
+                    .arg(QString::fromLatin1(c.name), -11)
+                    .arg(QString::fromLatin1(c.summary));
+    text += QStringLiteral(
+        "\nOptions:\n  --help     Shows this text.\n  --version  Shows the version.\n\n"
+        "Exit codes: 0 success, 1 failure (one line on stderr), 2 usage error.\n");
     return text;
 }
 
@@ -42,7 +46,9 @@ int dispatch(const QStringList &args)
         rest.prepend(QStringLiteral("drammery-cli ") + first);
         return cli::runGuarded(c.run, rest);
     }
-    cli::printError(QStringLiteral("drammery-cli: unknown subcommand \"%1\"; see drammery-cli --help").arg(first));
+    cli::printError(
+        QStringLiteral("drammery-cli: unknown subcommand \"%1\"; see drammery-cli --help")
+            .arg(first));
     return cli::ExitUsage;
 }
 

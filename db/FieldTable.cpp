@@ -10,6 +10,8 @@ namespace {
 using K = FieldKind;
 using L = LookupKind;
 
+// One row per field reads best as one line.
+// clang-format off
 constexpr std::array<FieldInfo, FieldCount> Fields{{
     {"Name", "name", R"("name")", "name", K::Text, {}, "name", true},
     {"Age", "age", R"("age")", "age", K::Number, {}, "age", true},
@@ -43,6 +45,7 @@ constexpr std::array<FieldInfo, RecordValueCount - 22> RecordExtras{{
     {"Wish", "wish", R"("wish")", "wish", K::Flag, {}, "wish", false},
     {"Image", "img", R"("img")", "img", K::Picture, {}, "imagedata", false},
 }};
+// clang-format on
 
 } // namespace
 
@@ -64,7 +67,8 @@ std::optional<Field> fieldNamed(QStringView name)
     for (int f = 0; f < FieldCount; ++f) {
         const FieldInfo &info = Fields[std::size_t(f)];
         if (name.compare(QLatin1StringView(info.displayName), Qt::CaseInsensitive) == 0 ||
-            (info.xmlElement && name.compare(QLatin1StringView(info.xmlElement), Qt::CaseInsensitive) == 0))
+            (info.xmlElement &&
+             name.compare(QLatin1StringView(info.xmlElement), Qt::CaseInsensitive) == 0))
             return Field(f);
     }
     return std::nullopt;

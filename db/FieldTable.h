@@ -42,14 +42,15 @@ inline constexpr int FieldCount = 24;
 enum class FieldKind { Text, Note, Number, Decimal, Date, Flag, Lookup, Picture, Computed };
 
 struct FieldInfo {
-    const char *displayName;      // menus, field buttons, CSV header, import lists
-    const char *recordColumn;     // column of WHISKY that holds it
-    const char *filterExpression; // SQL placed verbatim in WHERE and ORDER BY of the catalogue query
-    const char *resultColumn;     // name of the value in the catalogue query's result
+    const char *displayName;  // menus, field buttons, CSV header, import lists
+    const char *recordColumn; // column of WHISKY that holds it
+    const char
+        *filterExpression;    // SQL placed verbatim in WHERE and ORDER BY of the catalogue query
+    const char *resultColumn; // name of the value in the catalogue query's result
     FieldKind kind;
     std::optional<LookupKind> lookup; // for FieldKind::Lookup
-    const char *xmlElement;       // element of the exchange file; nullptr when the file has none
-    bool csvImport;               // offered by the CSV import
+    const char *xmlElement; // element of the exchange file; nullptr when the file has none
+    bool csvImport;         // offered by the CSV import
 };
 
 const FieldInfo &fieldInfo(Field field);

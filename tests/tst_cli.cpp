@@ -52,14 +52,16 @@ void insertRecord(TestCatalogue &c, const QString &name, int age, const QString 
     QString lookup = QStringLiteral("NULL");
     if (!distillery.isEmpty())
         lookup = QString::number(db::GetLookupId(s, distillery, db::LookupKind::Distillery).id);
-    s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age", "strength", "price", "rating", "volume", "wish", "distillery", "nose", "datetasted") )"
-                                      R"(VALUES (%1, ?, %2, %3, %4, %5, 0.7, %6, %7, ?, %8))")
-                           .arg(wid)
-                           .arg(age)
-                           .arg(strength, price)
-                           .arg(rating)
-                           .arg(wish ? -1 : 0)
-                           .arg(lookup, age > 15 ? QStringLiteral("'2024-03-05'") : QStringLiteral("NULL")));
+    s.MainQuery.setSql(
+        QStringLiteral(
+            R"(INSERT INTO whisky ("wid", "name", "age", "strength", "price", "rating", "volume", "wish", "distillery", "nose", "datetasted") )"
+            R"(VALUES (%1, ?, %2, %3, %4, %5, 0.7, %6, %7, ?, %8))")
+            .arg(wid)
+            .arg(age)
+            .arg(strength, price)
+            .arg(rating)
+            .arg(wish ? -1 : 0)
+            .arg(lookup, age > 15 ? QStringLiteral("'2024-03-05'") : QStringLiteral("NULL")));
     s.MainQuery.setParam(0, name);
     s.MainQuery.setParam(1, nose);
     s.MainQuery.execute();
@@ -70,18 +72,19 @@ void insertRecord(TestCatalogue &c, const QString &name, int age, const QString 
 // delimiters, no distillery, no price.
 void fill(TestCatalogue &c)
 {
-    insertRecord(c, QStringLiteral("Glen X"), 12, QStringLiteral("40"), QStringLiteral("35.5"), 80, false,
-                 QStringLiteral("Glen Dee"), QStringLiteral("Peat; \"smoke\"\r\nand salt"));
-    insertRecord(c, QStringLiteral("O'Brien's Cask"), 18, QStringLiteral("46.3"), QStringLiteral("0"), 0, true,
-                 QStringLiteral("Ardmore"), QString());
-    insertRecord(c, QStringLiteral("Àbhainn <Dearg>"), 10, QStringLiteral("43"), QStringLiteral("120"), 91, false,
-                 QStringLiteral("Glen Dee"), QStringLiteral("Heather & honey"));
-    insertRecord(c, QStringLiteral("Blend"), 0, QStringLiteral("40"), QStringLiteral("19.99"), 70, true,
-                 QString(), QStringLiteral("Grain"));
-    insertRecord(c, QStringLiteral("Zeta 25"), 25, QStringLiteral("52.1"), QStringLiteral("310"), 95, false,
-                 QStringLiteral("Ardmore"), QString());
-    insertRecord(c, QStringLiteral("Glen Y"), 15, QStringLiteral("40"), QStringLiteral("44"), 0, false,
-                 QStringLiteral("glen dee"), QString());
+    insertRecord(c, QStringLiteral("Glen X"), 12, QStringLiteral("40"), QStringLiteral("35.5"), 80,
+                 false, QStringLiteral("Glen Dee"), QStringLiteral("Peat; \"smoke\"\r\nand salt"));
+    insertRecord(c, QStringLiteral("O'Brien's Cask"), 18, QStringLiteral("46.3"),
+                 QStringLiteral("0"), 0, true, QStringLiteral("Ardmore"), QString());
+    insertRecord(c, QStringLiteral("Àbhainn <Dearg>"), 10, QStringLiteral("43"),
+                 QStringLiteral("120"), 91, false, QStringLiteral("Glen Dee"),
+                 QStringLiteral("Heather & honey"));
+    insertRecord(c, QStringLiteral("Blend"), 0, QStringLiteral("40"), QStringLiteral("19.99"), 70,
+                 true, QString(), QStringLiteral("Grain"));
+    insertRecord(c, QStringLiteral("Zeta 25"), 25, QStringLiteral("52.1"), QStringLiteral("310"),
+                 95, false, QStringLiteral("Ardmore"), QString());
+    insertRecord(c, QStringLiteral("Glen Y"), 15, QStringLiteral("40"), QStringLiteral("44"), 0,
+                 false, QStringLiteral("glen dee"), QString());
 }
 
 } // namespace
@@ -146,16 +149,27 @@ void TestCli::usage_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("stdoutHas");
     QTest::newRow("no arguments") << QStringList{} << 2 << QString();
-    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("import-csv");
-    QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0 << QStringLiteral("drammery-cli 1.0.7.0");
-    QTest::newRow("unknown subcommand") << QStringList{QStringLiteral("frobnicate")} << 2 << QString();
-    for (const char *c : {"list", "stats", "check", "export-xml", "export-csv", "import-xml", "import-csv"})
-        QTest::addRow("%s --help", c) << QStringList{QLatin1String(c), QStringLiteral("--help")} << 0
-                                      << QStringLiteral("CATALOGUE");
-    QTest::newRow("missing catalogue argument") << QStringList{QStringLiteral("list")} << 2 << QString();
-    QTest::newRow("extra argument") << QStringList{QStringLiteral("check"), QStringLiteral("a"), QStringLiteral("b")} << 2 << QString();
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("stats"), QStringLiteral("x.wdb"), QStringLiteral("--frob")} << 2 << QString();
-    QTest::newRow("missing file") << QStringList{QStringLiteral("list"), QStringLiteral("/nonexistent/x.wdb")} << 1 << QString();
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0
+                          << QStringLiteral("import-csv");
+    QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
+                             << QStringLiteral("drammery-cli 1.0.7.0");
+    QTest::newRow("unknown subcommand")
+        << QStringList{QStringLiteral("frobnicate")} << 2 << QString();
+    for (const char *c :
+         {"list", "stats", "check", "export-xml", "export-csv", "import-xml", "import-csv"})
+        QTest::addRow("%s --help", c) << QStringList{QLatin1String(c), QStringLiteral("--help")}
+                                      << 0 << QStringLiteral("CATALOGUE");
+    QTest::newRow("missing catalogue argument")
+        << QStringList{QStringLiteral("list")} << 2 << QString();
+    QTest::newRow("extra argument")
+        << QStringList{QStringLiteral("check"), QStringLiteral("a"), QStringLiteral("b")} << 2
+        << QString();
+    QTest::newRow("unknown option")
+        << QStringList{QStringLiteral("stats"), QStringLiteral("x.wdb"), QStringLiteral("--frob")}
+        << 2 << QString();
+    QTest::newRow("missing file") << QStringList{QStringLiteral("list"),
+                                                 QStringLiteral("/nonexistent/x.wdb")}
+                                  << 1 << QString();
 }
 
 void TestCli::usage()
@@ -204,8 +218,9 @@ void TestCli::exportsEqualTheWindows()
     QCOMPARE(readAll(xml), readAll(windowXml));
     QVERIFY(readAll(xml).contains("<imagedata>"));
     r = cli({QStringLiteral("export-csv"), c.path(), csvFile, QStringLiteral("--fields"),
-             QStringLiteral("0,1,2,4,Date Added,7,10,distillery,22,23"), QStringLiteral("--delimiter"),
-             QStringLiteral(","), QStringLiteral("--qualifier"), QStringLiteral("'"), QStringLiteral("--header")});
+             QStringLiteral("0,1,2,4,Date Added,7,10,distillery,22,23"),
+             QStringLiteral("--delimiter"), QStringLiteral(","), QStringLiteral("--qualifier"),
+             QStringLiteral("'"), QStringLiteral("--header")});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(readAll(csvFile), readAll(windowCsv));
 }
@@ -217,9 +232,11 @@ void TestCli::exportCsvTakesTheSettingsFile()
     const exchange::CsvSettings stored{{16, 0, 5}, u'|', QChar(), false};
     const QString windowCsv = c.folder() + QStringLiteral("/window.csv");
     exchange::ExportCsv(c.session(), ViewChoices{}, stored, windowCsv);
-    const exchange::CsvSettings defaults{{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
-                                          12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23},
-                                         u';', u'"', false};
+    const exchange::CsvSettings defaults{
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23},
+        u';',
+        u'"',
+        false};
     const QString defaultCsv = c.folder() + QStringLiteral("/defaults.csv");
     exchange::ExportCsv(c.session(), ViewChoices{}, defaults, defaultCsv);
     release(c);
@@ -247,7 +264,8 @@ void TestCli::xmlRoundTrip()
     const QString second = c.folder() + QStringLiteral("/second.xml");
     const QString copy = c.folder() + QStringLiteral("/new/copy.wdb");
     QCOMPARE(cli({QStringLiteral("export-xml"), c.path(), first}).code, 0);
-    Run r = cli({QStringLiteral("import-xml"), copy, first, QStringLiteral("--mode"), QStringLiteral("overwrite")});
+    Run r = cli({QStringLiteral("import-xml"), copy, first, QStringLiteral("--mode"),
+                 QStringLiteral("overwrite")});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY(QFileInfo(copy).isFile());
     QCOMPARE(cli({QStringLiteral("export-xml"), copy, second}).code, 0);
@@ -255,8 +273,8 @@ void TestCli::xmlRoundTrip()
     QVERIFY(readAll(first).count("<whisky>") == 6);
 
     // Again with if-empty: every record is found by name, age and strength; nothing is added.
-    r = cli({QStringLiteral("import-xml"), copy, first, QStringLiteral("--mode"), QStringLiteral("if-empty"),
-             QStringLiteral("--field"), QStringLiteral("Wish=skip")});
+    r = cli({QStringLiteral("import-xml"), copy, first, QStringLiteral("--mode"),
+             QStringLiteral("if-empty"), QStringLiteral("--field"), QStringLiteral("Wish=skip")});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(cli({QStringLiteral("export-xml"), copy, second}).code, 0);
     QCOMPARE(readAll(second), readAll(first));
@@ -268,22 +286,27 @@ void TestCli::failingImportChangesNothing_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("options");
     const QByteArray good = "<whiskydb><whisky><name>New One</name><age>3</age></whisky>";
-    QTest::newRow("xml not well-formed") << QStringLiteral("import-xml") << QByteArray(good + "<whisky><name>X")
-                                         << QStringList{};
-    QTest::newRow("xml age no number") << QStringLiteral("import-xml")
-                                       << QByteArray(good + "<whisky><name>Bad</name><age>old</age></whisky></whiskydb>")
-                                       << QStringList{};
-    QTest::newRow("xml unknown mode") << QStringLiteral("import-xml") << QByteArray(good + "</whiskydb>")
-                                      << QStringList{QStringLiteral("--mode"), QStringLiteral("sometimes")};
-    QTest::newRow("xml unknown field") << QStringLiteral("import-xml") << QByteArray(good + "</whiskydb>")
-                                       << QStringList{QStringLiteral("--field"), QStringLiteral("Peat=overwrite")};
-    QTest::newRow("csv date no date") << QStringLiteral("import-csv")
-                                      << QByteArray("New One;3;\nBad;4;the day after;\n")
-                                      << QStringList{QStringLiteral("--fields"), QStringLiteral("0,1,6")};
-    QTest::newRow("csv field not importable") << QStringLiteral("import-csv") << QByteArray("New One;3;\n")
-                                              << QStringList{QStringLiteral("--fields"), QStringLiteral("0,23")};
-    QTest::newRow("csv unknown field") << QStringLiteral("import-csv") << QByteArray("New One;3;\n")
-                                       << QStringList{QStringLiteral("--fields"), QStringLiteral("Name,Peat")};
+    QTest::newRow("xml not well-formed")
+        << QStringLiteral("import-xml") << QByteArray(good + "<whisky><name>X") << QStringList{};
+    QTest::newRow("xml age no number")
+        << QStringLiteral("import-xml")
+        << QByteArray(good + "<whisky><name>Bad</name><age>old</age></whisky></whiskydb>")
+        << QStringList{};
+    QTest::newRow("xml unknown mode")
+        << QStringLiteral("import-xml") << QByteArray(good + "</whiskydb>")
+        << QStringList{QStringLiteral("--mode"), QStringLiteral("sometimes")};
+    QTest::newRow("xml unknown field")
+        << QStringLiteral("import-xml") << QByteArray(good + "</whiskydb>")
+        << QStringList{QStringLiteral("--field"), QStringLiteral("Peat=overwrite")};
+    QTest::newRow("csv date no date")
+        << QStringLiteral("import-csv") << QByteArray("New One;3;\nBad;4;the day after;\n")
+        << QStringList{QStringLiteral("--fields"), QStringLiteral("0,1,6")};
+    QTest::newRow("csv field not importable")
+        << QStringLiteral("import-csv") << QByteArray("New One;3;\n")
+        << QStringList{QStringLiteral("--fields"), QStringLiteral("0,23")};
+    QTest::newRow("csv unknown field")
+        << QStringLiteral("import-csv") << QByteArray("New One;3;\n")
+        << QStringList{QStringLiteral("--fields"), QStringLiteral("Name,Peat")};
 }
 
 void TestCli::failingImportChangesNothing()
@@ -330,9 +353,12 @@ void TestCli::csvImportAddsRecords()
                        QStringLiteral("Name,Distillery,Age"), QStringLiteral("--ignore-header")});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky")), QStringLiteral("2"));
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT d."value" FROM whisky w JOIN distilleries d ON d."did" = w."distillery" WHERE w."age" = 21)")),
-             QStringLiteral("Port Ellen"));
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "name" FROM whisky WHERE "age" = 21)")), QStringLiteral("Islay; Cask"));
+    QCOMPARE(
+        c.scalar(QStringLiteral(
+            R"(SELECT d."value" FROM whisky w JOIN distilleries d ON d."did" = w."distillery" WHERE w."age" = 21)")),
+        QStringLiteral("Port Ellen"));
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "name" FROM whisky WHERE "age" = 21)")),
+             QStringLiteral("Islay; Cask"));
 }
 
 void TestCli::listMatchesTheQueryBuilder_data()
@@ -348,14 +374,16 @@ void TestCli::listMatchesTheQueryBuilder_data()
     QTest::newRow("apostrophe") << QStringList{QStringLiteral("--find"), QStringLiteral("O'Brien")}
                                 << QStringLiteral("O'Brien") << 0 << 0 << false;
     QTest::newRow("distillery by price desc")
-        << QStringList{QStringLiteral("--find"), QStringLiteral("glen"), QStringLiteral("--field"),
-                       QStringLiteral("Distillery"), QStringLiteral("--sort"), QStringLiteral("price"),
+        << QStringList{QStringLiteral("--find"),      QStringLiteral("glen"),
+                       QStringLiteral("--field"),     QStringLiteral("Distillery"),
+                       QStringLiteral("--sort"),      QStringLiteral("price"),
                        QStringLiteral("--descending")}
         << QStringLiteral("glen") << 16 << 4 << true;
-    QTest::newRow("age range by number") << QStringList{QStringLiteral("--find"), QStringLiteral("10-18"),
-                                                        QStringLiteral("--field"), QStringLiteral("1"),
-                                                        QStringLiteral("--sort"), QStringLiteral("BFYB Rating")}
-                                         << QStringLiteral("10-18") << 1 << 22 << false;
+    QTest::newRow("age range by number")
+        << QStringList{QStringLiteral("--find"),  QStringLiteral("10-18"),
+                       QStringLiteral("--field"), QStringLiteral("1"),
+                       QStringLiteral("--sort"),  QStringLiteral("BFYB Rating")}
+        << QStringLiteral("10-18") << 1 << 22 << false;
 }
 
 void TestCli::listMatchesTheQueryBuilder()
@@ -383,7 +411,8 @@ void TestCli::listMatchesTheQueryBuilder()
     q.close();
     release(c);
 
-    const Run r = cli(QStringList{QStringLiteral("list"), c.path(), QStringLiteral("--json")} + options);
+    const Run r =
+        cli(QStringList{QStringLiteral("list"), c.path(), QStringLiteral("--json")} + options);
     QVERIFY2(r.code == 0, qPrintable(r.err));
     const QJsonArray records = QJsonDocument::fromJson(r.out.toUtf8()).array();
     QList<qint64> ids;
@@ -391,7 +420,8 @@ void TestCli::listMatchesTheQueryBuilder()
         ids << v.toObject().value(QStringLiteral("id")).toInteger();
     QCOMPARE(ids, expected);
     if (!records.isEmpty())
-        QCOMPARE(records.first().toObject().value(QStringLiteral("name")).toString(), names.first());
+        QCOMPARE(records.first().toObject().value(QStringLiteral("name")).toString(),
+                 names.first());
 
     // The text form lists the same records, one line each under a header.
     const Run text = cli(QStringList{QStringLiteral("list"), c.path()} + options);
@@ -411,8 +441,11 @@ void TestCli::statsMatchSqlAggregates()
     const qint64 wished = sql(R"(SELECT COUNT(*) FROM whisky WHERE "wish" = -1)").toLongLong();
     const qint64 priced = sql(R"(SELECT COUNT(*) FROM whisky WHERE "price" > 0)").toLongLong();
     const double sum = sql(R"(SELECT SUM("price") FROM whisky)").toDouble();
-    const double average = sql(R"(SELECT SUM("rating") * 1.0 / COUNT(*) FROM whisky WHERE "rating" > 0)").toDouble();
-    const qint64 ardmore = sql(R"(SELECT COUNT(*) FROM whisky w JOIN distilleries d ON d."did" = w."distillery" WHERE d."value" = 'Ardmore')").toLongLong();
+    const double average =
+        sql(R"(SELECT SUM("rating") * 1.0 / COUNT(*) FROM whisky WHERE "rating" > 0)").toDouble();
+    const qint64 ardmore =
+        sql(R"(SELECT COUNT(*) FROM whisky w JOIN distilleries d ON d."did" = w."distillery" WHERE d."value" = 'Ardmore')")
+            .toLongLong();
     release(c);
 
     const Run r = cli({QStringLiteral("stats"), c.path(), QStringLiteral("--json")});
@@ -427,7 +460,8 @@ void TestCli::statsMatchSqlAggregates()
     QVERIFY(qAbs(o.value(QStringLiteral("averageRating")).toDouble() - average) < 1e-6);
     QMap<QString, qint64> perDistillery;
     for (const QJsonValue &v : o.value(QStringLiteral("distilleries")).toArray())
-        perDistillery.insert(v[QStringLiteral("distillery")].toString(), v[QStringLiteral("records")].toInteger());
+        perDistillery.insert(v[QStringLiteral("distillery")].toString(),
+                             v[QStringLiteral("records")].toInteger());
     QCOMPARE(perDistillery.value(QStringLiteral("Ardmore")), ardmore);
     QCOMPARE(perDistillery.value(QString()), 1); // the blend without a distillery
     qint64 total = 0;
@@ -474,12 +508,15 @@ void TestCli::readingNeverUpgrades()
         const Run r = cli(args);
         QVERIFY2(r.code == 0, qPrintable(args.first() + u' ' + r.err));
     }
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "version" FROM options)")), QStringLiteral("1000006000"));
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "version" FROM options)")),
+             QStringLiteral("1000006000"));
     release(c);
     writeFile(out, "Upgraded;\n");
-    const Run r = cli({QStringLiteral("import-csv"), c.path(), out, QStringLiteral("--fields"), QStringLiteral("0")});
+    const Run r = cli({QStringLiteral("import-csv"), c.path(), out, QStringLiteral("--fields"),
+                       QStringLiteral("0")});
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "version" FROM options)")), QStringLiteral("1000007000"));
+    QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "version" FROM options)")),
+             QStringLiteral("1000007000"));
 }
 
 void TestCli::lockedCatalogue()

@@ -34,8 +34,8 @@ void TestFieldTable::everyField_data()
     QTest::addColumn<int>("lookup");
     QTest::addColumn<QString>("element");
     QTest::addColumn<bool>("csvImport");
-    const auto row = [](int n, const char *name, const char *column, const char *result, FieldKind kind,
-                        int lookup, const char *element, bool csv) {
+    const auto row = [](int n, const char *name, const char *column, const char *result,
+                        FieldKind kind, int lookup, const char *element, bool csv) {
         QTest::newRow(name) << n << QString::fromLatin1(name) << QString::fromLatin1(column)
                             << QString::fromLatin1(result) << kind << lookup
                             << QString::fromLatin1(element) << csv;
@@ -92,7 +92,8 @@ void TestFieldTable::everyField()
         QCOMPARE(QString::fromLatin1(db::lookupInfo(*info.lookup).recordColumn), column);
     // The view's numbering is the same table.
     QCOMPARE(&catalogueField(number), &info);
-    QCOMPARE(isTextField(number), kind == FieldKind::Text || kind == FieldKind::Note || kind == FieldKind::Lookup);
+    QCOMPARE(isTextField(number),
+             kind == FieldKind::Text || kind == FieldKind::Note || kind == FieldKind::Lookup);
     QCOMPARE(db::fieldNamed(name), field);
 }
 
@@ -101,9 +102,11 @@ void TestFieldTable::recordValues()
     // Fields 0..21, then the flags and the picture: the order of the XML import list in settings.
     for (int p = 0; p < db::BookmarkValue; ++p)
         QCOMPARE(&db::recordValueInfo(p), &db::fieldInfo(Field(p)));
-    QCOMPARE(QLatin1String(db::recordValueInfo(db::BookmarkValue).xmlElement), QLatin1String("bookmark"));
+    QCOMPARE(QLatin1String(db::recordValueInfo(db::BookmarkValue).xmlElement),
+             QLatin1String("bookmark"));
     QCOMPARE(QLatin1String(db::recordValueInfo(db::WishValue).xmlElement), QLatin1String("wish"));
-    QCOMPARE(QLatin1String(db::recordValueInfo(db::ImageValue).xmlElement), QLatin1String("imagedata"));
+    QCOMPARE(QLatin1String(db::recordValueInfo(db::ImageValue).xmlElement),
+             QLatin1String("imagedata"));
     QCOMPARE(QLatin1String(db::recordValueInfo(db::ImageValue).recordColumn), QLatin1String("img"));
     QCOMPARE(db::recordValueInfo(db::WishValue).kind, FieldKind::Flag);
     QCOMPARE(db::RecordValueCount, 25);
@@ -119,10 +122,11 @@ void TestFieldTable::columnsExistInTheCatalogue()
     db::CatalogueSession &s = c.session();
     for (int p = 0; p < db::RecordValueCount; ++p) {
         const QString column = QString::fromLatin1(db::recordValueInfo(p).recordColumn);
-        QVERIFY2(c.scalar(QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
-                                         "'WHISKY' AND RDB$FIELD_NAME = '%1'")
-                              .arg(column)) == QLatin1String("1"),
-                 qPrintable(column));
+        QVERIFY2(
+            c.scalar(QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                                    "'WHISKY' AND RDB$FIELD_NAME = '%1'")
+                         .arg(column)) == QLatin1String("1"),
+            qPrintable(column));
     }
     // Every field's result column and filter expression work in the record list.
     s.MainTransaction.start();
