@@ -21,9 +21,7 @@
 
 namespace cli {
 
-namespace {
-
-db::Credentials credentials()
+db::Credentials catalogueCredentials()
 {
     // The embedded engine ignores the password; none is built in.
     db::Credentials c{QLatin1String(settings::DefaultUser), QString()};
@@ -31,6 +29,8 @@ db::Credentials credentials()
         c.password = qEnvironmentVariable(settings::PasswordVariable);
     return c;
 }
+
+namespace {
 
 // The embedded engine holds a catalogue exclusively while a process has it attached; another
 // process is refused with the engine's "already opened" status (isc_already_opened).
@@ -191,7 +191,7 @@ OpenCatalogue openCatalogue(const QString &path, Access access)
         if (access == Access::Read)
             fail(path, QStringLiteral("no such file"));
         QString report;
-        const int result = db::CreateOrOpenCatalogue(s, path, ProgramSchemaVersion(), credentials(),
+        const int result = db::CreateOrOpenCatalogue(s, path, ProgramSchemaVersion(), catalogueCredentials(),
                                                      [&report](const QString &m) { report = m; });
         if (result != 0)
             fail(path, report.startsWith(QLatin1String("4:"))
@@ -207,7 +207,7 @@ OpenCatalogue openCatalogue(const QString &path, Access access)
         fail(path, QStringLiteral("cannot be read (permission denied)"));
     try {
         s.CatalogueDb.setDatabaseName(path);
-        s.CatalogueDb.setCredentials(credentials());
+        s.CatalogueDb.setCredentials(catalogueCredentials());
         s.CatalogueDb.connect();
     } catch (const db::DbError &e) {
         if (heldByAnotherProcess(e))

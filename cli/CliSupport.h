@@ -36,6 +36,9 @@ int runGuarded(int (*run)(const QStringList &), const QStringList &arguments);
 void parseArguments(QCommandLineParser &parser, const QStringList &arguments,
                     const QString &description, const QStringList &positional);
 
+// SYSDBA, and the password of the environment when it has one (the embedded engine ignores it).
+db::Credentials catalogueCredentials();
+
 // The schema version this program writes (from its own version, as the window computes it).
 int ProgramSchemaVersion();
 
