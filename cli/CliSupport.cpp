@@ -191,8 +191,9 @@ OpenCatalogue openCatalogue(const QString &path, Access access)
         if (access == Access::Read)
             fail(path, QStringLiteral("no such file"));
         QString report;
-        const int result = db::CreateOrOpenCatalogue(s, path, ProgramSchemaVersion(), catalogueCredentials(),
-                                                     [&report](const QString &m) { report = m; });
+        const int result =
+            db::CreateOrOpenCatalogue(s, path, ProgramSchemaVersion(), catalogueCredentials(),
+                                      [&report](const QString &m) { report = m; });
         if (result != 0)
             fail(path, report.startsWith(QLatin1String("4:"))
                            ? report.mid(2)

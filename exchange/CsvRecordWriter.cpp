@@ -38,8 +38,7 @@ QVariant CsvRecordWriter::convert(int field, const QString &value)
     using db::Field;
     const db::FieldInfo &info = db::fieldInfo(Field(field));
     switch (info.kind) {
-    case db::FieldKind::Text:
-        return value.left(db::LookupValueLength);
+    case db::FieldKind::Text: return value.left(db::LookupValueLength);
     case db::FieldKind::Number:
         // The rating is read as a decimal, as every version of the import has read it.
         if (Field(field) == Field::Rating)
@@ -55,10 +54,8 @@ QVariant CsvRecordWriter::convert(int field, const QString &value)
         const QDate date = db::parseUserDate(value);
         return date.isValid() ? QVariant(date) : QVariant(value);
     }
-    case db::FieldKind::Lookup:
-        return lookupId(field, value);
-    default:
-        return value; // the notes and the links, whole
+    case db::FieldKind::Lookup: return lookupId(field, value);
+    default: return value; // the notes and the links, whole
     }
 }
 
@@ -67,7 +64,8 @@ void CsvRecordWriter::addValue(int field, const QString &value)
     const auto known = db::fieldOf(field);
     if (!known || !db::fieldInfo(*known).csvImport || value.isEmpty())
         return;
-    const QString column = QStringLiteral("\"%1\"").arg(QLatin1String(db::fieldInfo(*known).recordColumn));
+    const QString column =
+        QStringLiteral("\"%1\"").arg(QLatin1String(db::fieldInfo(*known).recordColumn));
     const QVariant converted = convert(field, value);
     // A field chosen twice (only an edited settings file can do that) keeps its last value.
     const qsizetype at = m_columns.indexOf(column);

@@ -35,7 +35,10 @@ QByteArray ExportedPicture(db::CatalogueSession &s, qint32 imageId)
 }
 
 QString column(db::Field field) { return QLatin1String(db::fieldInfo(field).resultColumn); }
-QString column(int recordValue) { return QLatin1String(db::recordValueInfo(recordValue).resultColumn); }
+QString column(int recordValue)
+{
+    return QLatin1String(db::recordValueInfo(recordValue).resultColumn);
+}
 
 XmlRecord ReadRecord(db::CatalogueSession &s, const db::Query &q)
 {

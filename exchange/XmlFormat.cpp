@@ -113,7 +113,8 @@ void XmlWriter::write(const XmlRecord &r)
     for (int k = 0; k < 7; ++k)
         appendElement(out, tag(int(Field::Location) + k), XmlEscape(r.lookups[size_t(k)]));
     if (!r.jpeg.isEmpty()) {
-        appendElement(out, "imagepath", XmlEscape(QString::number(r.imageId) + QLatin1String(".jpg")));
+        appendElement(out, "imagepath",
+                      XmlEscape(QString::number(r.imageId) + QLatin1String(".jpg")));
         const QByteArray image(tag(db::ImageValue));
         out += '<' + image + '>' + XmlBase64Lines(r.jpeg) + "</" + image + '>' + LineEnd;
     }

@@ -190,8 +190,9 @@ bool XmlMerger::merge(const XmlWhisky &w, bool *created)
             break;
         case db::FieldKind::Decimal:
             // A volume of 0 would break every read of the computed price per litre.
-            a.literal = position == int(db::Field::Volume) ? db::VolumeToSql(e.text)
-                                                           : db::FloatToSql(e.text, QStringLiteral("0"));
+            a.literal = position == int(db::Field::Volume)
+                            ? db::VolumeToSql(e.text)
+                            : db::FloatToSql(e.text, QStringLiteral("0"));
             break;
         case db::FieldKind::Number: a.literal = WholeValue(e); break;
         case db::FieldKind::Flag: a.literal = FlagValue(e.text); break;
@@ -213,8 +214,7 @@ bool XmlMerger::merge(const XmlWhisky &w, bool *created)
             break;
         }
         case db::FieldKind::Text:
-        case db::FieldKind::Computed:
-            continue;
+        case db::FieldKind::Computed: continue;
         }
         Assign(list, std::move(a));
     }

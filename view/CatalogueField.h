@@ -11,7 +11,8 @@ using FieldKind = db::FieldKind;
 using CatalogueFieldInfo = db::FieldInfo;
 
 constexpr int CatalogueFieldCount = db::FieldCount;
-constexpr int FirstLookupField = int(db::Field::Location); // fields 15..21 belong to LookupKind 0..6
+constexpr int FirstLookupField =
+    int(db::Field::Location); // fields 15..21 belong to LookupKind 0..6
 constexpr int LastLookupField = int(db::Field::Color);
 
 // Callers pass valid indices (0..23); see isCatalogueField for values read from outside.
