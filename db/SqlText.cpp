@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace db {
 
 QString BoolToSql(bool flag) { return flag ? QStringLiteral("-1") : QStringLiteral("0"); }
@@ -79,6 +81,17 @@ void NormalizeLineBreaks(QString &text)
         }
     }
     text = out;
+}
+
+qsizetype DropControlCharacters(QString &text)
+{
+    const auto isControl = [](QChar c) {
+        return c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n';
+    };
+    const qsizetype before = text.size();
+    if (std::any_of(text.cbegin(), text.cend(), isControl))
+        text.removeIf(isControl);
+    return before - text.size();
 }
 
 } // namespace db

@@ -60,8 +60,10 @@ QVariant CsvRecordWriter::convert(int field, const QString &value)
     }
 }
 
-void CsvRecordWriter::addValue(int field, const QString &value)
+void CsvRecordWriter::addValue(int field, const QString &text)
 {
+    QString value = text;
+    m_droppedControls += db::DropControlCharacters(value);
     if (field < 0 || field >= CsvImportFieldCount || value.isEmpty())
         return;
     const QString column = QStringLiteral("\"%1\"").arg(QLatin1String(db::RecordValueColumns[field]));

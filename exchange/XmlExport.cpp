@@ -17,22 +17,22 @@ namespace {
 constexpr int JpegQuality = 90;
 
 // The record's picture as new JPEG bytes; empty when there is no row or it does not decode.
-QByteArray ExportedPicture(db::CatalogueSession &s, qint32 imageId)
+QByteArray ExportedPicture(db::Query &pictures, qint32 imageId)
 {
-    s.MainQuery.setSql(QStringLiteral(R"(SELECT "imgdata", "transparent" FROM IMAGES WHERE "imgid" = %1)")
-                           .arg(imageId));
-    s.MainQuery.open();
+    pictures.setSql(QStringLiteral(R"(SELECT "imgdata", "transparent" FROM IMAGES WHERE "imgid" = %1)")
+                        .arg(imageId));
+    pictures.open();
     QByteArray stored;
-    if (!s.MainQuery.eof())
-        stored = s.MainQuery.asBytes(0);
-    s.MainQuery.close();
+    if (!pictures.eof())
+        stored = pictures.asBytes(0);
+    pictures.close();
     QImage picture;
     if (stored.isEmpty() || !DecodePicture(stored, picture))
         return {};
     return EncodeJpeg(picture, JpegQuality);
 }
 
-XmlRecord ReadRecord(db::CatalogueSession &s, const db::Query &q)
+XmlRecord ReadRecord(db::Query &pictures, const db::Query &q)
 {
     static const char *const LookupColumns[7] = {"Alocation", "Adistillery", "Acategory", "Atype",
                                                  "Agroup",    "Abottler",    "Acolor"};
@@ -58,7 +58,7 @@ XmlRecord ReadRecord(db::CatalogueSession &s, const db::Query &q)
         r.lookups[size_t(k)] = q.asString(QLatin1String(LookupColumns[k]));
     const qint64 img = q.asInteger(QStringLiteral("img"));
     if (img > 0 && img <= INT32_MAX) {
-        r.jpeg = ExportedPicture(s, qint32(img));
+        r.jpeg = ExportedPicture(pictures, qint32(img));
         if (!r.jpeg.isEmpty())
             r.imageId = qint32(img);
     }
@@ -87,7 +87,7 @@ struct ExportTransactionEnd {
 } // namespace
 
 int ExportXmlFile(db::CatalogueSession &s, const QString &recordListSql, const QString &path,
-                  ProgressReporter *progress)
+                  ProgressReporter *progress, qint64 *leftOut)
 {
     s.MainTransaction.commit();
     QFile file(path);
@@ -96,6 +96,8 @@ int ExportXmlFile(db::CatalogueSession &s, const QString &recordListSql, const Q
     XmlWriter writer(file);
     writer.begin();
 
+    // Pictures are read in the export's own snapshot, never in the write transaction.
+    db::Query pictures(s.ExportTransaction);
     ExportTransactionEnd guard{s};
     db::Query &q = s.ExportQuery;
     if (progress)
@@ -103,7 +105,7 @@ int ExportXmlFile(db::CatalogueSession &s, const QString &recordListSql, const Q
     q.setSql(recordListSql);
     int count = 0;
     for (q.open(); !q.eof(); q.next()) {
-        writer.write(ReadRecord(s, q));
+        writer.write(ReadRecord(pictures, q));
         ++count;
         if (progress)
             progress->advance(count);
@@ -114,13 +116,15 @@ int ExportXmlFile(db::CatalogueSession &s, const QString &recordListSql, const Q
         progress->end();
     if (!file.flush())
         throw XmlError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    if (leftOut)
+        *leftOut = writer.leftOut();
     return count;
 }
 
 int ExportXmlFile(db::CatalogueSession &s, const ViewChoices &choices, const QString &path,
-                  ProgressReporter *progress)
+                  ProgressReporter *progress, qint64 *leftOut)
 {
-    return ExportXmlFile(s, BuildCatalogueQuery(choices, -1, false, -1), path, progress);
+    return ExportXmlFile(s, BuildCatalogueQuery(choices, -1, false, -1), path, progress, leftOut);
 }
 
 } // namespace exchange

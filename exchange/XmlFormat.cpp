@@ -26,12 +26,26 @@ void appendElement(QByteArray &out, const char *tag, const QString &value)
 
 } // namespace
 
-QString XmlEscape(const QString &text)
+QString XmlEscape(const QString &text, qint64 *leftOut)
 {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    qint64 dropped = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+            continue;
+        }
+        const bool allowed = (u >= 0x20 || u == '\t' || u == '\r' || u == '\n') &&
+                             !c.isSurrogate() && u != 0xFFFE && u != 0xFFFF;
+        if (!allowed) {
+            ++dropped;
+            continue;
+        }
+        switch (u) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
         case '>': out += QLatin1String("&gt;"); break;
@@ -40,6 +54,8 @@ QString XmlEscape(const QString &text)
         default: out += c;
         }
     }
+    if (leftOut)
+        *leftOut += dropped;
     return out;
 }
 
@@ -88,12 +104,12 @@ void XmlWriter::write(const XmlRecord &r)
     QByteArray out;
     out.reserve(1024 + r.jpeg.size() * 4 / 3 + r.jpeg.size() / 28);
     out += "<whisky>" + LineEnd;
-    appendElement(out, "name", XmlEscape(r.name));
-    appendElement(out, "nose", XmlEscape(r.nose));
-    appendElement(out, "taste", XmlEscape(r.taste));
-    appendElement(out, "finish", XmlEscape(r.finish));
-    appendElement(out, "comment", XmlEscape(r.comment));
-    appendElement(out, "url", XmlEscape(r.url));
+    appendElement(out, "name", XmlEscape(r.name, &m_leftOut));
+    appendElement(out, "nose", XmlEscape(r.nose, &m_leftOut));
+    appendElement(out, "taste", XmlEscape(r.taste, &m_leftOut));
+    appendElement(out, "finish", XmlEscape(r.finish, &m_leftOut));
+    appendElement(out, "comment", XmlEscape(r.comment, &m_leftOut));
+    appendElement(out, "url", XmlEscape(r.url, &m_leftOut));
     appendElement(out, "price", number(r.price));
     appendElement(out, "strength", number(r.strength));
     appendElement(out, "volume", number(r.volume));
@@ -106,7 +122,7 @@ void XmlWriter::write(const XmlRecord &r)
     appendElement(out, "bookmark", flag(r.bookmark));
     appendElement(out, "wish", flag(r.wish));
     for (int k = 0; k < 7; ++k)
-        appendElement(out, LookupTags[k], XmlEscape(r.lookups[size_t(k)]));
+        appendElement(out, LookupTags[k], XmlEscape(r.lookups[size_t(k)], &m_leftOut));
     if (!r.jpeg.isEmpty()) {
         appendElement(out, "imagepath", XmlEscape(QString::number(r.imageId) + QLatin1String(".jpg")));
         out += "<imagedata>" + XmlBase64Lines(r.jpeg) + "</imagedata>" + LineEnd;
