@@ -243,8 +243,8 @@ private slots:
     void badFileLeavesTheOpenCatalogue()
     {
         QFETCH(QString, damage);
-        const QString first = m_home.filePath(QStringLiteral("keep/first.wdb"));
-        const QString bad = m_home.filePath(QStringLiteral("keep/bad-%1.wdb").arg(damage));
+        const QString first = m_home.filePath(QStringLiteral("keep-%1/first.wdb").arg(damage));
+        const QString bad = m_home.filePath(QStringLiteral("keep-%1/bad.wdb").arg(damage));
         db::CatalogueSession session;
         {
             TWhiskyMain w(session, {QStringLiteral("-open=") + first});
@@ -281,7 +281,7 @@ private slots:
         QFile ini(settingsFile());
         QVERIFY(ini.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(ini.readAll());
-        QVERIFY2(text.contains(QStringLiteral("first.wdb")) && !text.contains(QStringLiteral("bad-")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("first.wdb")) && !text.contains(QStringLiteral("bad.wdb")), qPrintable(text));
     }
 
     // The command table: captions with access keys, shortcuts and separators, menu by menu.

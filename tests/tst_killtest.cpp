@@ -138,8 +138,10 @@ void TestKill::killedAtAnyMoment()
         QTRY_VERIFY_WITH_TIMEOUT((out += child.readAllStandardOutput()).contains("\ndone"), 60000);
     else
         QTest::qWait(afterMs);
-    ::kill(pid_t(child.processId()), SIGKILL);
-    QVERIFY(child.waitForFinished(10000));
+    // A child that already ended (a finished creation) has no id left to kill.
+    if (const qint64 pid = child.processId(); pid > 0 && child.state() != QProcess::NotRunning)
+        ::kill(pid_t(pid), SIGKILL);
+    QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(10000));
     out += child.readAllStandardOutput();
     const QList<QByteArray> said = out.split('\n');
     const bool done = out.contains("\ndone");
@@ -161,7 +163,13 @@ void TestKill::killedAtAnyMoment()
                     QStringLiteral("SYSDBA"), path});
         QVERIFY2(gfix.waitForFinished(30000), "gfix did not finish");
         const QByteArray report = gfix.readAll();
-        QVERIFY2(gfix.exitCode() == 0 && report.trimmed().isEmpty(), report.constData());
+        // Pages allocated by work that never committed are left as orphans: a warning, not damage.
+        bool sound = gfix.exitCode() == 0;
+        for (const QByteArray &line : report.split('\n')) {
+            const QByteArray l = line.trimmed();
+            sound = sound && (l.isEmpty() || l.startsWith("Summary of validation errors") || l.contains("page warnings"));
+        }
+        QVERIFY2(sound, report.constData());
     }
 
     CatalogueSession s;
