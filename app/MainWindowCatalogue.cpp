@@ -11,6 +11,7 @@
 
 #include <Catalogue.h>
 #include <CatalogueModel.h>
+#include <DbError.h>
 #include <HotArea.h>
 #include <XmlCommands.h>
 #include "MainRecordHost.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -62,8 +64,25 @@ void TWhiskyMain::OpenCatalogue(const QString &path)
     if (m_session.CatalogueDb.isConnected())
         StartAutomaticBackup(m_session.CatalogueDb.databaseName());
     const int version = db::VersionToNumber(3, ProgramFileVersion());
-    db::CreateOrOpenCatalogue(m_session, path, version, m_credentials,
-                              &DrammeryApplication::ShowCreationError);
+    const bool wasOpen = m_session.CatalogueDb.isConnected();
+    const QString previous = m_session.CatalogueDb.databaseName();
+    QString openFailure;
+    const int result =
+        db::CreateOrOpenCatalogue(m_session, path, version, m_credentials,
+                                  &DrammeryApplication::ShowCreationError, &openFailure);
+    if (result != 0 && !openFailure.isEmpty()) {
+        // A file that does not open is neither shown nor remembered: the catalogue that was open
+        // stays open, or none is.
+        if (m_session.CatalogueDb.databaseName() != previous ||
+            !m_session.CatalogueDb.isConnected()) {
+            m_session.CatalogueDb.disconnect();
+            m_session.CatalogueDb.setDatabaseName(wasOpen ? previous : QString());
+            if (wasOpen)
+                db::OpenCatalogueFile(m_session, previous, version, m_credentials);
+        }
+        throw db::DbError(QStringLiteral("Cannot open the catalogue %1.\n%2")
+                              .arg(QDir::toNativeSeparators(path), openFailure));
+    }
     FileName = path;
     setWindowTitle(CatalogueCaption(path));
     // Picture ids repeat from one catalogue file to the next.

@@ -4,7 +4,15 @@
 #include "Schema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -26,11 +34,92 @@ int VersionToNumber(unsigned char width, const QString &text)
     return n;
 }
 
+namespace {
+
+QString nativeName(const QString &path) { return QDir::toNativeSeparators(path); }
+
+// Moves the finished file into place without replacing a file that appeared there meanwhile, and
+// makes the move itself durable.
+void moveIntoPlace(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) !=
+        0) {
+        // Not every file system knows the flag; the check before the plain rename then stands in.
+        if (errno != EINVAL && errno != ENOSYS)
+            throw DbError(QStringLiteral("Cannot move %1 to %2: %3")
+                              .arg(nativeName(from), nativeName(to),
+                                   QString::fromLocal8Bit(std::strerror(errno))));
+        if (QFileInfo::exists(to) || ::rename(source.constData(), target.constData()) != 0)
+            throw DbError(QStringLiteral("Cannot move %1 to %2: %3")
+                              .arg(nativeName(from), nativeName(to),
+                                   QFileInfo::exists(to)
+                                       ? QStringLiteral("the file exists")
+                                       : QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    const QByteArray folder = QFile::encodeName(QFileInfo(to).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+quint32 readLe(const QByteArray &bytes, qsizetype at, int size)
+{
+    quint32 v = 0;
+    for (int i = size - 1; i >= 0; --i)
+        v = (v << 8) | quint8(bytes[at + i]);
+    return v;
+}
+
+} // namespace
+
+QString CreationPathFor(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".creating"));
+}
+
+QString CatalogueFileProblem(const QString &path)
+{
+    // Offsets of the engine's on-disk structure: the header page starts with its page type (1),
+    // the page size at 16; page 1 is the first page inventory (type 2), whose count of pages in
+    // use is at 24.
+    constexpr qsizetype PageSizeAt = 16, UsedPagesAt = 24;
+    const QString notACatalogue =
+        QStringLiteral("%1 is not a catalogue file.").arg(nativeName(path));
+    // Not a local file (a server's database): the engine is the only judge.
+    if (!QFileInfo(path).isFile())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Cannot read %1: %2").arg(nativeName(path), file.errorString());
+    const QByteArray header = file.read(1024);
+    if (header.size() < 1024 || header[0] != 1)
+        return notACatalogue;
+    const quint32 pageSize = readLe(header, PageSizeAt, 2);
+    if (pageSize < 1024 || pageSize > 32768 || (pageSize & (pageSize - 1)) != 0)
+        return notACatalogue;
+    const QString cut =
+        QStringLiteral("%1 is incomplete: the file is cut short or damaged.").arg(nativeName(path));
+    const qint64 size = file.size();
+    if (size % pageSize != 0 || size < 2 * qint64(pageSize) || !file.seek(pageSize))
+        return cut;
+    const QByteArray inventory = file.read(64);
+    if (inventory.size() < 64 || inventory[0] != 2 ||
+        size / pageSize < qint64(readLe(inventory, UsedPagesAt, 4)))
+        return cut;
+    return {};
+}
+
 int CreateOrOpenCatalogue(CatalogueSession &s, const QString &path, int version,
-                          const Credentials &credentials, const CreationFailureReporter &report)
+                          const Credentials &credentials, const CreationFailureReporter &report,
+                          QString *openFailure)
 {
     if (QFileInfo::exists(path))
-        return OpenCatalogueFile(s, path, version, credentials);
+        return OpenCatalogueFile(s, path, version, credentials, openFailure);
     s.CatalogueDb.disconnect();
     s.CatalogueDb.setCredentials(credentials);
 
@@ -41,23 +130,44 @@ int CreateOrOpenCatalogue(CatalogueSession &s, const QString &path, int version,
     if (!QDir().mkpath(folder))
         throw DbError(QStringLiteral("Could not create directory: %1")
                           .arg(QDir::toNativeSeparators(folder) + QDir::separator()));
+    const QString building = CreationPathFor(path);
     try {
-        s.CatalogueDb.setDatabaseName(path);
+        // What an interrupted creation left under the temporary name is of no use.
+        if (QFileInfo::exists(building) && !QFile::remove(building))
+            throw DbError(QStringLiteral("Cannot remove %1").arg(nativeName(building)));
+        s.CatalogueDb.setDatabaseName(building);
         s.CatalogueDb.createDatabase();
+        // Tasting notes are nobody else's business, whatever the umask lets through.
+        if (::chmod(QFile::encodeName(building).constData(), S_IRUSR | S_IWUSR) != 0)
+            throw DbError(
+                QStringLiteral("Cannot set the permissions of %1: %2")
+                    .arg(nativeName(building), QString::fromLocal8Bit(std::strerror(errno))));
         RunCreationScript(s);
         SeedCatalogue(s, version);
+        s.CatalogueDb.disconnect();
+        moveIntoPlace(building, path);
+        s.CatalogueDb.setDatabaseName(path);
+        s.CatalogueDb.connect();
         return 0;
     } catch (const DbError &e) {
         if (report)
             report(QStringLiteral("4:") + e.message());
         s.CatalogueDb.disconnect();
+        s.CatalogueDb.setDatabaseName(path);
+        QFile::remove(building);
         return 2;
     }
 }
 
 int OpenCatalogueFile(CatalogueSession &s, const QString &path, int version,
-                      const Credentials &credentials)
+                      const Credentials &credentials, QString *failure)
 {
+    const QString problem = CatalogueFileProblem(path);
+    if (!problem.isEmpty()) {
+        if (failure)
+            *failure = problem;
+        return 2;
+    }
     try {
         s.CatalogueDb.disconnect();
         s.CatalogueDb.setDatabaseName(path);
@@ -65,7 +175,9 @@ int OpenCatalogueFile(CatalogueSession &s, const QString &path, int version,
         s.CatalogueDb.connect();
         UpgradeCatalogueSchema(s, version);
         return 0;
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        if (failure)
+            *failure = e.message();
         return 2;
     }
 }

@@ -10,6 +10,10 @@ namespace db {
 // The one connection with its shared transactions and statements. Created once at start and handed
 // to whatever needs the catalogue; members are declared so that statements go before their
 // transactions and the connection last.
+//
+// ReadTransaction (read committed, read-only) serves the reads made while the user's work may be
+// pending in MainTransaction: thumbnails, the picture popup, the lists of the record dialog. A read
+// that fails there ends only ReadTransaction, never the pending writes.
 struct CatalogueSession {
     Connection CatalogueDb;
     Transaction MainTransaction{CatalogueDb};
@@ -17,6 +21,8 @@ struct CatalogueSession {
     Transaction ExportTransaction{CatalogueDb};
     Query ExportQuery{ExportTransaction};
     Script DdlScript{MainTransaction};
+    Transaction ReadTransaction{CatalogueDb, Transaction::Kind::Read};
+    Query ReadQuery{ReadTransaction};
 };
 
 } // namespace db

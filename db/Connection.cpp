@@ -6,7 +6,6 @@
 #include <QFile>
 #include <algorithm>
 #include <ibase.h>
-#include <memory>
 
 using namespace Firebird;
 
@@ -14,10 +13,9 @@ namespace db {
 
 namespace {
 
-std::unique_ptr<IXpbBuilder, engine::Disposer<IXpbBuilder>>
-buildDpb(engine::Status &status, const Credentials &c, bool forCreate)
+engine::Disposed<IXpbBuilder> buildDpb(engine::Status &status, const Credentials &c, bool forCreate)
 {
-    std::unique_ptr<IXpbBuilder, engine::Disposer<IXpbBuilder>> dpb(
+    engine::Disposed<IXpbBuilder> dpb(
         engine::util()->getXpbBuilder(status.get(), IXpbBuilder::DPB, nullptr, 0));
     const QByteArray user = c.user.toUtf8();
     const QByteArray password = c.password.toUtf8();
@@ -53,21 +51,17 @@ void Connection::createDatabase()
 void Connection::open(bool create)
 {
     engine::Status status;
-    IProvider *provider = engine::master()->getDispatcher();
-    try {
+    const engine::Released<IProvider> provider(engine::master()->getDispatcher());
+    engine::call([&] {
         auto dpb = buildDpb(status, m_credentials, create);
         const QByteArray path = QFile::encodeName(m_databaseName);
         const unsigned length = dpb->getBufferLength(status.get());
         const unsigned char *buffer = dpb->getBuffer(status.get());
-        m_attachment =
+        m_attachment.reset(
             create ? provider->createDatabase(status.get(), path.constData(), length, buffer)
-                   : provider->attachDatabase(status.get(), path.constData(), length, buffer);
+                   : provider->attachDatabase(status.get(), path.constData(), length, buffer));
         ++m_generation;
-    } catch (const FbException &e) {
-        provider->release();
-        throw engine::toError(e);
-    }
-    provider->release();
+    });
 }
 
 void Connection::disconnect() noexcept
@@ -78,13 +72,11 @@ void Connection::disconnect() noexcept
         t->rollbackQuietly();
         t->releaseQueries();
     }
-    engine::Status status;
     try {
-        m_attachment->detach(status.get());
-    } catch (const FbException &) {
-        m_attachment->release();
+        engine::finish(m_attachment, [](IAttachment *a, auto *status) { a->detach(status); });
+    } catch (const DbError &) {
+        m_attachment.reset();
     }
-    m_attachment = nullptr;
     ++m_generation;
 }
 

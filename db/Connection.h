@@ -1,12 +1,10 @@
 #pragma once
 
+#include "EngineHolders.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <vector>
-
-namespace Firebird {
-class IAttachment;
-}
 
 namespace db {
 
@@ -40,7 +38,7 @@ public:
     // Rolls back whatever is still active, then detaches. Never throws.
     void disconnect() noexcept;
 
-    Firebird::IAttachment *attachment() const { return m_attachment; }
+    Firebird::IAttachment *attachment() const { return m_attachment.get(); }
     // Changes whenever the connection attaches or detaches, so a command can tell that the
     // catalogue it started on is no longer the one open.
     quint64 generation() const { return m_generation; }
@@ -53,7 +51,7 @@ private:
 
     QString m_databaseName;
     Credentials m_credentials;
-    Firebird::IAttachment *m_attachment = nullptr;
+    engine::AttachmentHolder m_attachment;
     std::vector<Transaction *> m_transactions;
     quint64 m_generation = 0;
 };

@@ -45,20 +45,34 @@ LookupResult GetLookupId(CatalogueSession &s, const QString &value, LookupKind k
     return GetLookupId(s, value, QLatin1String(k.table), QLatin1String(k.keyColumn));
 }
 
+namespace {
+
+void loadList(Query &q, LookupList &list, const QString &table, const QString &keyColumn)
+{
+    list.clear();
+    if (!q.transaction().connection().isConnected())
+        return;
+    q.setSql(QStringLiteral(R"(SELECT * FROM %1 ORDER BY "value")").arg(table));
+    q.open();
+    const int valueColumn = q.columnIndex(QStringLiteral("value"));
+    const int keyIndex = q.columnIndex(keyColumn);
+    for (; !q.eof(); q.next())
+        list.push_back({q.asString(valueColumn), qint32(q.asInteger(keyIndex))});
+    q.close();
+}
+
+} // namespace
+
 void LoadLookupList(CatalogueSession &s, LookupList &list, const QString &table,
                     const QString &keyColumn)
 {
-    list.clear();
-    if (!s.CatalogueDb.isConnected())
-        return;
-    s.MainQuery.setSql(QStringLiteral(R"(SELECT * FROM %1 ORDER BY "value")").arg(table));
-    s.MainQuery.open();
-    const int valueColumn = s.MainQuery.columnIndex(QStringLiteral("value"));
-    const int keyIndex = s.MainQuery.columnIndex(keyColumn);
-    for (; !s.MainQuery.eof(); s.MainQuery.next())
-        list.push_back(
-            {s.MainQuery.asString(valueColumn), qint32(s.MainQuery.asInteger(keyIndex))});
-    s.MainQuery.close();
+    loadList(s.MainQuery, list, table, keyColumn);
+}
+
+void LoadLookupList(Query &query, LookupList &list, LookupKind kind)
+{
+    const auto &k = lookupInfo(kind);
+    loadList(query, list, QLatin1String(k.table), QLatin1String(k.keyColumn));
 }
 
 void LoadLookupList(CatalogueSession &s, LookupList &list, LookupKind kind)
@@ -118,13 +132,13 @@ void DeletePicture(CatalogueSession &s, qint32 imageId)
 
 QByteArray LoadPicture(CatalogueSession &s, qint32 imageId)
 {
-    s.MainQuery.setSql(
-        QStringLiteral(R"(SELECT "imgdata" FROM images WHERE "imgid" = %1)").arg(imageId));
-    s.MainQuery.open();
+    Query &q = s.ReadQuery;
+    q.setSql(QStringLiteral(R"(SELECT "imgdata" FROM images WHERE "imgid" = %1)").arg(imageId));
+    q.open();
     QByteArray data;
-    if (!s.MainQuery.eof())
-        data = s.MainQuery.asBytes(0);
-    s.MainQuery.close();
+    if (!q.eof())
+        data = q.asBytes(0);
+    q.close();
     return data;
 }
 

@@ -25,14 +25,19 @@ struct LookupResult {
     bool found = false;
 };
 
+class Query;
+
 // Every operation goes through MainQuery in MainTransaction and leaves MainQuery closed; none of
-// them starts, commits or rolls back on its own.
+// them starts, commits or rolls back on its own. The exceptions are the pure reads that take a
+// query, and LoadPicture, which read through ReadQuery.
 LookupResult GetLookupId(CatalogueSession &s, const QString &value, const QString &table,
                          const QString &keyColumn);
 LookupResult GetLookupId(CatalogueSession &s, const QString &value, LookupKind kind);
 void LoadLookupList(CatalogueSession &s, LookupList &list, const QString &table,
                     const QString &keyColumn);
 void LoadLookupList(CatalogueSession &s, LookupList &list, LookupKind kind);
+// The same through `query`, for readers that must not touch MainTransaction (ReadQuery).
+void LoadLookupList(Query &query, LookupList &list, LookupKind kind);
 void DeleteLookupValue(CatalogueSession &s, qint32 id, const QString &table,
                        const QString &keyColumn);
 void RenameLookupValue(CatalogueSession &s, LookupKind kind, qint32 id, const QString &newValue);

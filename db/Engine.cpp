@@ -55,6 +55,54 @@ DbError toError(Firebird::IStatus *status)
 
 DbError toError(const Firebird::FbException &e) { return toError(e.getStatus()); }
 
+namespace {
+
+// Ends an interface by `end`, or releases it when the engine refuses.
+template <typename T, typename End> void endOrRelease(T *p, End end) noexcept
+{
+    if (!p)
+        return;
+    Status status;
+    try {
+        end(p, status.get());
+    } catch (const Firebird::FbException &) {
+        p->release();
+    }
+}
+
+} // namespace
+
+void CursorEnder::operator()(Firebird::IResultSet *p) const noexcept
+{
+    endOrRelease(p, [](auto *i, auto *st) { i->close(st); });
+}
+
+void StatementEnder::operator()(Firebird::IStatement *p) const noexcept
+{
+    endOrRelease(p, [](auto *i, auto *st) { i->free(st); });
+}
+
+void BlobEnder::operator()(Firebird::IBlob *p) const noexcept
+{
+    endOrRelease(p, [](auto *i, auto *st) { i->cancel(st); });
+}
+
+void TransactionEnder::operator()(Firebird::ITransaction *p) const noexcept
+{
+    endOrRelease(p, [](auto *i, auto *st) { i->rollback(st); });
+}
+
+void AttachmentEnder::operator()(Firebird::IAttachment *p) const noexcept
+{
+    endOrRelease(p, [](auto *i, auto *st) { i->detach(st); });
+}
+
+void MetadataReleaser::operator()(Firebird::IMessageMetadata *p) const noexcept
+{
+    if (p)
+        p->release();
+}
+
 void shutdown()
 {
     Firebird::IProvider *provider = master()->getDispatcher();

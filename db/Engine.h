@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbError.h"
+#include "EngineHolders.h"
 
 #include <firebird/Interface.h>
 
@@ -33,8 +34,18 @@ private:
     Firebird::ThrowStatusWrapper m_wrapper;
 };
 
-// Releases a reference-counted interface (attachment handles, statements, result sets and blobs are
-// released through their own close/free calls by their owners; this covers the rest).
+// Runs a call into the engine; a failing status leaves it as DbError with the engine's text. The
+// one place where the engine's exception type is turned into ours.
+template <typename F> decltype(auto) call(F &&body)
+{
+    try {
+        return body();
+    } catch (const Firebird::FbException &e) {
+        throw toError(e);
+    }
+}
+
+// Owning holders for interfaces counted by reference, or disposed of.
 template <typename T> struct Releaser {
     void operator()(T *p) const noexcept
     {
@@ -49,5 +60,19 @@ template <typename T> struct Disposer {
             p->dispose();
     }
 };
+template <typename T> using Released = Holder<T, Releaser<T>>;
+template <typename T> using Disposed = Holder<T, Disposer<T>>;
+
+// Ends a held interface through `end` (close, free, commit, detach). On success the engine has let
+// go of it, so the holder lets go too; on failure the holder keeps it for its deleter and the
+// engine's complaint goes on as DbError.
+template <typename T, typename D, typename End> void finish(Holder<T, D> &holder, End end)
+{
+    if (!holder)
+        return;
+    Status status;
+    call([&] { end(holder.get(), status.get()); });
+    (void)holder.release();
+}
 
 } // namespace db::engine

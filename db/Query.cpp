@@ -84,17 +84,16 @@ void Query::prepare()
     if (m_statement)
         return;
     engine::Status status;
-    m_statement = m_transaction.connection().attachment()->prepare(
-        status.get(), m_transaction.handle(), 0, m_preparedSql.constData(), 3,
-        IStatement::PREPARE_PREFETCH_METADATA);
+    // With its length, so a NUL inside a literal cannot end the text early.
+    m_statement.reset(m_transaction.connection().attachment()->prepare(
+        status.get(), m_transaction.handle(), unsigned(m_preparedSql.size()),
+        m_preparedSql.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA));
 }
 
 template <typename F> void Query::guarded(F body)
 {
     try {
-        body();
-    } catch (const FbException &e) {
-        fail(engine::toError(e));
+        engine::call(body);
     } catch (const DbError &e) {
         fail(e);
     }
@@ -109,16 +108,16 @@ void Query::run(bool withCursor)
         prepare();
         InputMessage in;
         buildInput(status, m_transaction.connection().attachment(), m_transaction.handle(),
-                   m_statement, m_params, in);
+                   m_statement.get(), m_params, in);
         unsigned char *inBuffer = in.buffer.empty() ? nullptr : in.buffer.data();
         if (!withCursor) {
-            m_statement->execute(status.get(), m_transaction.handle(), in.meta, inBuffer, nullptr,
-                                 nullptr);
+            m_statement->execute(status.get(), m_transaction.handle(), in.meta.get(), inBuffer,
+                                 nullptr, nullptr);
             return;
         }
         describeColumns(status);
-        m_cursor = m_statement->openCursor(status.get(), m_transaction.handle(), in.meta, inBuffer,
-                                           m_outMeta, 0);
+        m_cursor.reset(m_statement->openCursor(status.get(), m_transaction.handle(), in.meta.get(),
+                                               inBuffer, m_outMeta.get(), 0));
         fetch();
     });
 }
@@ -129,7 +128,7 @@ void Query::open() { run(true); }
 
 void Query::describeColumns(engine::Status &status)
 {
-    m_outMeta = m_statement->getOutputMetadata(status.get());
+    m_outMeta.reset(m_statement->getOutputMetadata(status.get()));
     const unsigned count = m_outMeta->getCount(status.get());
     m_columns.assign(count, Column());
     m_names.clear();
@@ -263,25 +262,22 @@ QByteArray Query::readBlob(int column) const
     const Column &c = m_columns[size_t(column)];
     ISC_QUAD id;
     std::memcpy(&id, m_outBuffer.data() + c.offset, sizeof id);
-    engine::Status status;
-    IBlob *blob = m_transaction.connection().attachment()->openBlob(
-        status.get(), m_transaction.handle(), &id, 0, nullptr);
     QByteArray data;
-    char chunk[BlobSegment];
-    try {
+    engine::call([&] {
+        engine::Status status;
+        engine::BlobHolder blob(m_transaction.connection().attachment()->openBlob(
+            status.get(), m_transaction.handle(), &id, 0, nullptr));
+        char chunk[BlobSegment];
         for (;;) {
             unsigned got = 0;
             const int rc = blob->getSegment(status.get(), sizeof chunk, chunk, &got);
-            if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT)
-                data.append(chunk, got);
-            else
+            if (rc != IStatus::RESULT_OK && rc != IStatus::RESULT_SEGMENT)
                 break;
+            data.append(chunk, got);
         }
         blob->close(status.get());
-    } catch (...) {
-        blob->release();
-        throw;
-    }
+        (void)blob.release();
+    });
     return data;
 }
 
@@ -289,33 +285,14 @@ void Query::close() noexcept
 {
     m_eof = true;
     m_row.clear();
-    if (m_cursor) {
-        engine::Status status;
-        try {
-            m_cursor->close(status.get());
-        } catch (const FbException &) {
-            m_cursor->release();
-        }
-        m_cursor = nullptr;
-    }
-    if (m_outMeta) {
-        m_outMeta->release();
-        m_outMeta = nullptr;
-    }
+    m_cursor.reset();
+    m_outMeta.reset();
 }
 
 void Query::release() noexcept
 {
     close();
-    if (m_statement) {
-        engine::Status status;
-        try {
-            m_statement->free(status.get());
-        } catch (const FbException &) {
-            m_statement->release();
-        }
-        m_statement = nullptr;
-    }
+    m_statement.reset();
 }
 
 int Query::columnIndex(const QString &name) const

@@ -8,20 +8,16 @@
 
 #include "BlobRead.h"
 #include "DbError.h"
-#include <vector>
+#include "EngineHolders.h"
 
-namespace Firebird {
-class IStatement;
-class IResultSet;
-class IMessageMetadata;
-} // namespace Firebird
+#include <vector>
 
 namespace db {
 
+class Transaction;
 namespace engine {
 class Status;
 }
-class Transaction;
 
 // One SQL statement object in one transaction: set the text, then execute it or open a cursor on
 // its first row, read the row's columns, step with next() until eof(), close. Executing while the
@@ -97,7 +93,7 @@ private:
     void fetch();
     void decodeRow();
     [[noreturn]] void fail(const DbError &error);
-    QByteArray readBlob(int column) const;
+    QByteArray readBlob(int column) const; // throws DbError
 
     Transaction &m_transaction;
     QString m_sql;
@@ -106,9 +102,9 @@ private:
     std::vector<QVariant> m_params;
     bool m_fetchBlobs = true;
 
-    Firebird::IStatement *m_statement = nullptr;
-    Firebird::IResultSet *m_cursor = nullptr;
-    Firebird::IMessageMetadata *m_outMeta = nullptr;
+    engine::StatementHolder m_statement;
+    engine::CursorHolder m_cursor;
+    engine::MetadataHolder m_outMeta;
     std::vector<Column> m_columns;
     QStringList m_names;
     std::vector<unsigned char> m_outBuffer;

@@ -55,20 +55,17 @@ QString splitPlaceholders(const QString &sql, std::vector<QString> &names)
 void buildInput(engine::Status &status, IAttachment *att, ITransaction *tra, IStatement *stmt,
                 const std::vector<QVariant> &params, InputMessage &msg)
 {
-    IMessageMetadata *declared = stmt->getInputMetadata(status.get());
+    const engine::Released<IMessageMetadata> declared(stmt->getInputMetadata(status.get()));
     const unsigned count = declared->getCount(status.get());
-    if (count == 0) {
-        declared->release();
+    if (count == 0)
         return;
-    }
     if (count != params.size()) {
-        declared->release();
         throw DbError(QStringLiteral("The statement has %1 parameters, %2 were named")
                           .arg(count)
                           .arg(params.size()));
     }
     std::vector<QByteArray> texts(count);
-    IMetadataBuilder *builder = declared->getBuilder(status.get());
+    const engine::Released<IMetadataBuilder> builder(declared->getBuilder(status.get()));
     for (unsigned i = 0; i < count; ++i) {
         const QVariant &v = params[i];
         const bool isBlob = declared->getType(status.get(), i) == SQL_BLOB;
@@ -107,9 +104,7 @@ void buildInput(engine::Status &status, IAttachment *att, ITransaction *tra, ISt
             break;
         }
     }
-    declared->release();
-    msg.meta = builder->getMetadata(status.get());
-    builder->release();
+    msg.meta.reset(builder->getMetadata(status.get()));
     msg.buffer.assign(msg.meta->getMessageLength(status.get()), 0);
     unsigned char *buf = msg.buffer.data();
     for (unsigned i = 0; i < count; ++i) {
@@ -127,22 +122,13 @@ void buildInput(engine::Status &status, IAttachment *att, ITransaction *tra, ISt
             const QByteArray data =
                 v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray();
             ISC_QUAD id{};
-            IBlob *blob = att->createBlob(status.get(), tra, &id, 0, nullptr);
-            try {
-                for (qsizetype at = 0; at < data.size(); at += BlobSegment) {
-                    const unsigned n = unsigned(std::min<qsizetype>(BlobSegment, data.size() - at));
-                    blob->putSegment(status.get(), n, data.constData() + at);
-                }
-                blob->close(status.get());
-            } catch (...) {
-                engine::Status quiet;
-                try {
-                    blob->cancel(quiet.get());
-                } catch (const FbException &) {
-                    blob->release();
-                }
-                throw;
+            engine::BlobHolder blob(att->createBlob(status.get(), tra, &id, 0, nullptr));
+            for (qsizetype at = 0; at < data.size(); at += BlobSegment) {
+                const unsigned n = unsigned(std::min<qsizetype>(BlobSegment, data.size() - at));
+                blob->putSegment(status.get(), n, data.constData() + at);
             }
+            blob->close(status.get());
+            (void)blob.release();
             std::memcpy(p, &id, sizeof id);
             break;
         }

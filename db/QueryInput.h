@@ -1,14 +1,12 @@
 #pragma once
 
+#include "Engine.h"
+
 #include <QString>
 #include <QVariant>
-#include <firebird/Interface.h>
 #include <vector>
 
 namespace db {
-namespace engine {
-class Status;
-}
 
 // Building a statement's input: placeholders and the message that carries bound values.
 namespace detail {
@@ -23,16 +21,8 @@ QString splitPlaceholders(const QString &sql, std::vector<QString> &names);
 // The statement's own metadata with each bound value's type put in, so the engine converts (a date
 // given as text is read by the engine's own literal rules).
 struct InputMessage {
-    Firebird::IMessageMetadata *meta = nullptr;
+    engine::MetadataHolder meta;
     std::vector<unsigned char> buffer;
-    InputMessage() = default;
-    InputMessage(const InputMessage &) = delete;
-    InputMessage &operator=(const InputMessage &) = delete;
-    ~InputMessage()
-    {
-        if (meta)
-            meta->release();
-    }
 };
 
 // Fills the message; QString/QByteArray bound to a blob parameter are written as new blobs.

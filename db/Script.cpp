@@ -14,13 +14,14 @@ void Script::execute(const QString &definition)
     const QByteArray text = definition.toUtf8();
     engine::Status status;
     try {
-        m_transaction.connection().attachment()->execute(status.get(), m_transaction.handle(), 0,
-                                                         text.constData(), 3, nullptr, nullptr,
-                                                         nullptr, nullptr);
-    } catch (const FbException &e) {
-        DbError error = engine::toError(e);
+        engine::call([&] {
+            m_transaction.connection().attachment()->execute(
+                status.get(), m_transaction.handle(), unsigned(text.size()), text.constData(), 3,
+                nullptr, nullptr, nullptr, nullptr);
+        });
+    } catch (const DbError &) {
         m_transaction.rollbackQuietly();
-        throw error;
+        throw;
     }
 }
 

@@ -1,8 +1,11 @@
 #include "SqlText.h"
 
+#include "TextInput.h"
 #include "UserLocale.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace db {
 
@@ -80,5 +83,7 @@ void NormalizeLineBreaks(QString &text)
     }
     text = out;
 }
+
+qsizetype DropControlCharacters(QString &text) { return DropRefusedControls(text); }
 
 } // namespace db

@@ -14,6 +14,9 @@ QString VolumeToSql(const QString &text);
 QString QuoteValue(const QString &text);
 QString QuoteText(const QString &text);
 void NormalizeLineBreaks(QString &text);
+// Control characters other than tab, CR and LF: nothing a user means to store, and they break the
+// files a catalogue is exchanged in. Removes them from `text`; returns how many there were.
+qsizetype DropControlCharacters(QString &text);
 
 // Strict readers for values that must not reach SQL unless they are numbers.
 bool ReadInt32(const QString &text, qint32 &value);

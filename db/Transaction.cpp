@@ -11,7 +11,7 @@ using namespace Firebird;
 
 namespace db {
 
-Transaction::Transaction(Connection &connection) : m_connection(connection)
+Transaction::Transaction(Connection &connection, Kind kind) : m_connection(connection), m_kind(kind)
 {
     m_connection.attach(this);
 }
@@ -27,17 +27,25 @@ void Transaction::start()
     if (m_transaction)
         return;
     m_connection.connect();
-    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_concurrency, isc_tpb_wait,
-                                        isc_tpb_write};
+    static const unsigned char write[] = {isc_tpb_version3, isc_tpb_concurrency, isc_tpb_wait,
+                                          isc_tpb_write};
+    // Record versions: a read sees the last committed value and never waits for a writer.
+    static const unsigned char read[] = {isc_tpb_version3, isc_tpb_read_committed,
+                                         isc_tpb_rec_version, isc_tpb_nowait, isc_tpb_read};
+    const bool forWrite = m_kind == Kind::Write;
     engine::Status status;
-    try {
-        m_transaction = m_connection.attachment()->startTransaction(status.get(), sizeof tpb, tpb);
-    } catch (const FbException &e) {
-        throw engine::toError(e);
-    }
+    m_transaction.reset(engine::call([&] {
+        return m_connection.attachment()->startTransaction(
+            status.get(), forWrite ? sizeof write : sizeof read, forWrite ? write : read);
+    }));
+    ++m_starts;
 }
 
-void Transaction::commit() { finish(true); }
+void Transaction::commit()
+{
+    if (m_holders == 0)
+        finish(true);
+}
 
 void Transaction::rollback() { finish(false); }
 
@@ -46,22 +54,16 @@ void Transaction::finish(bool commit)
     if (!m_transaction)
         return;
     closeQueries();
-    engine::Status status;
     try {
-        if (commit)
-            m_transaction->commit(status.get());
-        else
-            m_transaction->rollback(status.get());
-        m_transaction = nullptr;
-    } catch (const FbException &e) {
-        DbError error = engine::toError(e);
-        if (commit) {
-            rollbackQuietly();
-        } else {
-            m_transaction->release();
-            m_transaction = nullptr;
-        }
-        throw error;
+        engine::finish(m_transaction, [commit](ITransaction *t, auto *status) {
+            if (commit)
+                t->commit(status);
+            else
+                t->rollback(status);
+        });
+    } catch (const DbError &) {
+        m_transaction.reset(); // rolls back what a failed commit left, or lets go
+        throw;
     }
 }
 
@@ -70,13 +72,7 @@ void Transaction::rollbackQuietly() noexcept
     if (!m_transaction)
         return;
     closeQueries();
-    engine::Status status;
-    try {
-        m_transaction->rollback(status.get());
-    } catch (const FbException &) {
-        m_transaction->release();
-    }
-    m_transaction = nullptr;
+    m_transaction.reset();
 }
 
 void Transaction::detach(Query *q)
@@ -94,6 +90,44 @@ void Transaction::closeQueries() noexcept
 {
     for (Query *q : m_queries)
         q->close();
+}
+
+ScopedTransaction::ScopedTransaction(Transaction &transaction) : m_transaction(transaction)
+{
+    m_transaction.start();
+    m_start = m_transaction.starts();
+    ++m_transaction.m_holders;
+}
+
+ScopedTransaction::~ScopedTransaction()
+{
+    if (!m_done) {
+        --m_transaction.m_holders;
+        if (m_transaction.starts() == m_start)
+            m_transaction.rollbackQuietly();
+    }
+}
+
+void ScopedTransaction::commit()
+{
+    m_done = true;
+    --m_transaction.m_holders;
+    if (m_transaction.starts() != m_start || !m_transaction.isActive()) {
+        // Rolled back half way (a failing statement ends its transaction) and started again:
+        // what followed is the rest of the work alone.
+        m_transaction.rollbackQuietly();
+        throw DbError(QStringLiteral("The work was cut short: its transaction ended before the "
+                                     "work was complete, and nothing of it was stored."));
+    }
+    m_transaction.finish(true);
+}
+
+void ScopedTransaction::rollback()
+{
+    m_done = true;
+    --m_transaction.m_holders;
+    if (m_transaction.starts() == m_start)
+        m_transaction.rollback();
 }
 
 } // namespace db

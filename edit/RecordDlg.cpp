@@ -264,7 +264,7 @@ void TRecordDlg::FormCreate(db::CatalogueSession &session)
         {ColorCombo, db::LookupKind::Color}};
     db::LookupList values;
     for (const auto &[combo, kind] : lists) {
-        db::LoadLookupList(session, values, kind);
+        db::LoadLookupList(session.ReadQuery, values, kind);
         for (const auto &entry : values)
             combo->addItem(entry.value, entry.id);
         combo->setCurrentIndex(-1); // a new record starts without a value

@@ -30,28 +30,6 @@ constexpr int FirstNoteField = 10;
 constexpr const char *NoteColumns[] = {"nose", "taste", "finish", "comment", "url"};
 constexpr int FirstLookup = 15;
 
-// Rolls MainTransaction back unless the write got as far as its commit.
-class WriteTransaction final {
-public:
-    explicit WriteTransaction(db::CatalogueSession &s) : m_s(s) { m_s.MainTransaction.start(); }
-    ~WriteTransaction()
-    {
-        if (!m_committed)
-            m_s.MainTransaction.rollbackQuietly();
-    }
-    WriteTransaction(const WriteTransaction &) = delete;
-    WriteTransaction &operator=(const WriteTransaction &) = delete;
-    void commit()
-    {
-        m_s.MainTransaction.commit();
-        m_committed = true;
-    }
-
-private:
-    db::CatalogueSession &m_s;
-    bool m_committed = false;
-};
-
 // Runs one step of a write; an engine failure in it names the inputs the step writes.
 template <typename Step> auto writeStep(const QList<int> &inputs, Step step) -> decltype(step())
 {
@@ -200,7 +178,7 @@ QString InsertRecordSql(qint32 wid, const RecordInput &in)
 
 qint32 AddRecord(db::CatalogueSession &s, const RecordInput &in)
 {
-    WriteTransaction transaction(s);
+    db::ScopedTransaction transaction(s.MainTransaction);
     const qint32 wid = writeStep({}, [&s] {
         s.MainQuery.setSql(QStringLiteral("SELECT gen_id(gen_wid, 1) from rdb$database"));
         s.MainQuery.open();
@@ -251,7 +229,7 @@ qint32 AddRecord(db::CatalogueSession &s, const RecordInput &in)
 
 void UpdateRecord(db::CatalogueSession &s, const CatalogueNodeData &stored, const RecordInput &in)
 {
-    WriteTransaction transaction(s);
+    db::ScopedTransaction transaction(s.MainTransaction);
     QStringList assignments;
     QList<int> assigned;
     if (in.wish != stored.wish) {
@@ -309,17 +287,17 @@ void UpdateRecord(db::CatalogueSession &s, const CatalogueNodeData &stored, cons
 
 bool LoadRecordPicture(db::CatalogueSession &s, qint32 img, QImage &picture, bool &transparent)
 {
-    s.MainQuery.setSql(
-        QStringLiteral(R"(SELECT "imgdata", "transparent" FROM IMAGES WHERE "imgid" = %1)")
-            .arg(img));
-    s.MainQuery.open();
-    if (s.MainQuery.eof()) {
-        s.MainQuery.close();
+    db::Query &q = s.ReadQuery;
+    q.setSql(QStringLiteral(R"(SELECT "imgdata", "transparent" FROM IMAGES WHERE "imgid" = %1)")
+                 .arg(img));
+    q.open();
+    if (q.eof()) {
+        q.close();
         return false;
     }
-    const QByteArray data = s.MainQuery.asBytes(0);
-    transparent = s.MainQuery.asInteger(1) != 0;
-    s.MainQuery.close();
+    const QByteArray data = q.asBytes(0);
+    transparent = q.asInteger(1) != 0;
+    q.close();
     DecodePicture(data, picture);
     return true;
 }

@@ -7,7 +7,9 @@
 #include "CsvExport.h"
 #include "CsvImport.h"
 #include "CsvRecordWriter.h"
+#include "ImportNotes.h"
 #include "ProgressDialog.h"
+#include "ProgressReporter.h"
 
 #include <DialogFolders.h>
 
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 
 namespace exchange {
 
@@ -105,6 +108,9 @@ std::optional<qint64> CSVImportActExecute(QWidget *parent, db::CatalogueSession 
     const CsvImportResult result = ImportCsv(s, settings, path, &progress);
     if (!result.started || result.cancelled)
         return std::nullopt;
+    if (result.droppedControls > 0)
+        QMessageBox::information(parent, QCoreApplication::applicationName(),
+                                 ControlCharactersNote(result.droppedControls));
     return result.records;
 }
 

@@ -16,24 +16,37 @@ namespace {
 
 // Returns false when the user cancelled.
 bool importLines(db::CatalogueSession &s, const CsvSettings &settings, QIODevice &in,
-                 ProgressReporter *progress, qint64 &records)
+                 ProgressReporter *progress, CsvImportResult &result)
 {
+    qint64 &records = result.records;
     CsvLineReader reader(in);
     CsvRecordWriter writer(s);
-    const CsvNextLine nextLine = [&reader](QString &line) { return reader.readLine(line); };
+    qint64 lineNumber = 0;
+    const CsvNextLine nextLine = [&](QString &line) {
+        const bool read = reader.readLine(line);
+        lineNumber += read ? 1 : 0;
+        return read;
+    };
     QString line;
     if (settings.csvIgnoreHead)
-        reader.readLine(line);
-    while (reader.readLine(line)) {
+        nextLine(line);
+    while (nextLine(line)) {
         if (line.isEmpty())
             continue;
-        const QStringList values =
-            SplitCsvLine(line, settings.csvDelimiter, settings.csvQualifier, nextLine);
+        const qint64 first = lineNumber;
+        QStringList values;
+        try {
+            values = SplitCsvLine(line, settings.csvDelimiter, settings.csvQualifier, nextLine);
+        } catch (const CsvUnclosedValue &e) {
+            throw CsvError(QStringLiteral("Line %1 cannot be read: %2. Nothing was imported.")
+                               .arg(QString::number(first), e.message()));
+        }
         const qsizetype known = std::min(values.size(), settings.csvFields.size());
         for (qsizetype k = 0; k < known; ++k)
             writer.addValue(settings.csvFields[k], values[k]);
         if (writer.insert())
             ++records;
+        result.droppedControls = writer.droppedControls();
         if (progress && !progress->advance(records))
             return false;
     }
@@ -49,23 +62,23 @@ CsvImportResult ReadCsv(db::CatalogueSession &s, const CsvSettings &settings, QI
     result.started = true;
     // Earlier edits are kept apart, so undoing the import undoes nothing else.
     s.MainTransaction.commit();
-    try {
-        if (progress)
-            progress->begin(QStringLiteral("Imported records:"), 0, true);
-        result.cancelled = !importLines(s, settings, in, progress, result.records);
-        if (progress)
-            progress->end();
-        if (result.cancelled) {
-            s.MainTransaction.rollback();
-            result.records = 0;
-        } else {
-            s.MainTransaction.commit();
+    db::ScopedTransaction transaction(s.MainTransaction);
+    struct ProgressEnd {
+        ProgressReporter *progress;
+        ~ProgressEnd()
+        {
+            if (progress)
+                progress->end();
         }
-    } catch (...) {
-        if (progress)
-            progress->end();
-        s.MainTransaction.rollbackQuietly();
-        throw;
+    } progressEnd{progress};
+    if (progress)
+        progress->begin(QStringLiteral("Imported records:"), 0, true);
+    result.cancelled = !importLines(s, settings, in, progress, result);
+    if (result.cancelled) {
+        transaction.rollback();
+        result.records = 0;
+    } else {
+        transaction.commit();
     }
     return result;
 }

@@ -14,9 +14,10 @@ namespace exchange {
 class ProgressReporter;
 
 struct CsvImportResult {
-    bool started = false;   // false: no such file, or neither delimiter nor qualifier set
-    bool cancelled = false; // the user stopped it; nothing of it remains
-    qint64 records = 0;     // records added
+    bool started = false;       // false: no such file, or neither delimiter nor qualifier set
+    bool cancelled = false;     // the user stopped it; nothing of it remains
+    qint64 records = 0;         // records added
+    qint64 droppedControls = 0; // control characters left out of the values
 };
 
 // Adds one record for every line of `in` that yields a value (the first line is skipped when

@@ -59,8 +59,10 @@ QVariant CsvRecordWriter::convert(int field, const QString &value)
     }
 }
 
-void CsvRecordWriter::addValue(int field, const QString &value)
+void CsvRecordWriter::addValue(int field, const QString &text)
 {
+    QString value = text;
+    m_droppedControls += db::DropControlCharacters(value);
     const auto known = db::fieldOf(field);
     if (!known || !db::fieldInfo(*known).csvImport || value.isEmpty())
         return;

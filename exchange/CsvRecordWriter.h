@@ -34,6 +34,8 @@ public:
     void addValue(int field, const QString &value);
     // Inserts the pending record under a new id when it holds a value; true when it did.
     bool insert();
+    // Control characters left out of the values so far (see db::DropControlCharacters).
+    qint64 droppedControls() const { return m_droppedControls; }
 
 private:
     QVariant convert(int field, const QString &value);
@@ -49,6 +51,7 @@ private:
     QVariantList m_values;
     // Lookup values met during this import, so each is searched (and added) once.
     std::array<QHash<QString, qint32>, 5> m_lookups;
+    qint64 m_droppedControls = 0;
 };
 
 } // namespace exchange

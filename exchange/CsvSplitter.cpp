@@ -58,6 +58,19 @@ private:
     qsizetype m_cacheResult = -1;
 };
 
+// Where the qualifier opening the value at `from` stands: at its start, or after blanks only. A
+// qualifier further inside belongs to an unqualified value ("12" cask") and is kept as written.
+// -1 when the value is not qualified.
+qsizetype openingQualifier(const QString &text, qsizetype from, QChar delimiter, QChar qualifier)
+{
+    if (qualifier.isNull())
+        return -1;
+    qsizetype i = from;
+    while (i < text.size() && text[i] == u' ' && delimiter != u' ' && qualifier != u' ')
+        ++i;
+    return i < text.size() && text[i] == qualifier ? i : -1;
+}
+
 qsizetype findDelimiter(const QString &text, QChar delimiter, qsizetype from, qsizetype to)
 {
     if (delimiter.isNull() || from >= to)
@@ -78,14 +91,14 @@ QStringList SplitCsvLine(const QString &line, QChar delimiter, QChar qualifier,
     const QString pair = QString(qualifier) + qualifier;
     qsizetype p = 0;
     qsizetype resumeClose = -1; // after a join: where the search for the closing qualifier goes on
-    // A single character after the last delimiter is never read.
-    while (p >= 0 && p < text.size() - 1) {
-        const qsizetype q = (!qualifier.isNull() && text[p] == qualifier) ? p : singles.find(p);
-        // With a qualifier ahead only a delimiter up to it decides; the value is qualified unless
-        // one comes first.
-        const qsizetype d = findDelimiter(text, delimiter, p, q >= 0 ? q + 1 : text.size());
+    while (p >= 0 && p < text.size()) {
+        const qsizetype q = openingQualifier(text, p, delimiter, qualifier);
+        // A single character after the last delimiter is never read; an opening qualifier there
+        // starts a value that goes on in the next line (a text that begins with a line break).
+        if (q < 0 && p == text.size() - 1)
+            break;
         QString value;
-        if (q >= 0 && d < 0) {
+        if (q >= 0) {
             const qsizetype e = singles.find(std::max(q + 1, resumeClose));
             resumeClose = -1;
             if (e >= 0) {
@@ -95,9 +108,12 @@ QStringList SplitCsvLine(const QString &line, QChar delimiter, QChar qualifier,
             } else {
                 QString more;
                 if (!nextLine || !nextLine(more))
-                    break; // unclosed at the end of the file: nothing is stored for this value
-                // Text between p and the opening qualifier would be dropped anyway; keeping the
-                // value from its qualifier lets the next round go on where this search stopped.
+                    throw CsvUnclosedValue(
+                        QStringLiteral("a value that opens with %1 is not closed before "
+                                       "the end of the file")
+                            .arg(qualifier));
+                // Keeping the value from its qualifier lets the next round go on where this
+                // search stopped.
                 if (q > 0)
                     text.remove(0, q);
                 resumeClose = text.size();
@@ -107,11 +123,12 @@ QStringList SplitCsvLine(const QString &line, QChar delimiter, QChar qualifier,
                 p = 0;
                 continue;
             }
-        } else if (d >= 0) {
+        } else {
+            const qsizetype d = findDelimiter(text, delimiter, p, text.size());
+            if (d < 0)
+                break; // text after the last delimiter is not read
             value = text.sliced(p, d - p);
             p = d + 1;
-        } else {
-            break; // text after the last delimiter is not read
         }
         if (!qualifier.isNull())
             value.replace(pair, QString(qualifier));

@@ -2,7 +2,9 @@
 
 #include "CatalogueGuard.h"
 #include "CatalogueSession.h"
+#include "ImportNotes.h"
 #include "ProgressDialog.h"
+#include "ProgressReporter.h"
 #include "XmlConfigForm.h"
 #include "XmlExport.h"
 #include "XmlImport.h"
@@ -10,7 +12,9 @@
 #include <DialogFolders.h>
 
 #include <QFileDialog>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 
 namespace exchange {
 
@@ -47,9 +51,18 @@ void ExporttoXML1Click(QWidget *parent, db::CatalogueSession &s, const ViewChoic
 {
     if (!ExportDialog.execute(parent))
         return;
-    BusyCursor busy;
-    ProgressDialogReporter progress(parent);
-    ExportXmlFile(s, choices, ExportDialog.FileName, &progress);
+    qint64 leftOut = 0;
+    {
+        BusyCursor busy;
+        ProgressDialogReporter progress(parent);
+        ExportXmlFile(s, choices, ExportDialog.FileName, &progress, &leftOut);
+    }
+    if (leftOut > 0)
+        QMessageBox::information(
+            parent, QCoreApplication::applicationName(),
+            QStringLiteral("The file was written. %1 control character(s) that XML cannot carry "
+                           "were left out of its texts.")
+                .arg(leftOut));
 }
 
 std::optional<qint64> ImportfromXMLfile1Click(QWidget *parent, db::CatalogueSession &s,
@@ -63,12 +76,17 @@ std::optional<qint64> ImportfromXMLfile1Click(QWidget *parent, db::CatalogueSess
     guard.check();
     xmlFields = xmlConfigForm.modes();
     dialogfolders::Remember(dialogfolders::Kind::Exchange, xmlConfigForm.fileName());
-    BusyCursor busy;
-    ProgressDialogReporter progress(parent);
-    const XmlImportResult result =
-        ImportXmlFile(s, XmlImportModesOf(xmlFields), xmlConfigForm.fileName(), &progress);
+    XmlImportResult result;
+    {
+        BusyCursor busy;
+        ProgressDialogReporter progress(parent);
+        result = ImportXmlFile(s, XmlImportModesOf(xmlFields), xmlConfigForm.fileName(), &progress);
+    }
     if (result.cancelled)
         return std::nullopt;
+    if (result.droppedControls > 0)
+        QMessageBox::information(parent, QCoreApplication::applicationName(),
+                                 ControlCharactersNote(result.droppedControls));
     return result.records;
 }
 

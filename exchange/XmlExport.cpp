@@ -18,16 +18,16 @@ namespace {
 constexpr int JpegQuality = 90;
 
 // The record's picture as new JPEG bytes; empty when there is no row or it does not decode.
-QByteArray ExportedPicture(db::CatalogueSession &s, qint32 imageId)
+QByteArray ExportedPicture(db::Query &pictures, qint32 imageId)
 {
-    s.MainQuery.setSql(
+    pictures.setSql(
         QStringLiteral(R"(SELECT "imgdata", "transparent" FROM IMAGES WHERE "imgid" = %1)")
             .arg(imageId));
-    s.MainQuery.open();
+    pictures.open();
     QByteArray stored;
-    if (!s.MainQuery.eof())
-        stored = s.MainQuery.asBytes(0);
-    s.MainQuery.close();
+    if (!pictures.eof())
+        stored = pictures.asBytes(0);
+    pictures.close();
     QImage picture;
     if (stored.isEmpty() || !DecodePicture(stored, picture))
         return {};
@@ -40,7 +40,7 @@ QString column(int recordValue)
     return QLatin1String(db::recordValueInfo(recordValue).resultColumn);
 }
 
-XmlRecord ReadRecord(db::CatalogueSession &s, const db::Query &q)
+XmlRecord ReadRecord(db::Query &pictures, const db::Query &q)
 {
     using db::Field;
     XmlRecord r;
@@ -65,7 +65,7 @@ XmlRecord ReadRecord(db::CatalogueSession &s, const db::Query &q)
         r.lookups[size_t(k)] = q.asString(column(int(Field::Location) + k));
     const qint64 img = q.asInteger(column(db::ImageValue));
     if (img > 0 && img <= INT32_MAX) {
-        r.jpeg = ExportedPicture(s, qint32(img));
+        r.jpeg = ExportedPicture(pictures, qint32(img));
         if (!r.jpeg.isEmpty())
             r.imageId = qint32(img);
     }
@@ -94,7 +94,7 @@ struct ExportTransactionEnd {
 } // namespace
 
 int ExportXmlFile(db::CatalogueSession &s, const QString &recordListSql, const QString &path,
-                  ProgressReporter *progress)
+                  ProgressReporter *progress, qint64 *leftOut)
 {
     s.MainTransaction.commit();
     QFile file(path);
@@ -103,6 +103,8 @@ int ExportXmlFile(db::CatalogueSession &s, const QString &recordListSql, const Q
     XmlWriter writer(file);
     writer.begin();
 
+    // Pictures are read in the export's own snapshot, never in the write transaction.
+    db::Query pictures(s.ExportTransaction);
     ExportTransactionEnd guard{s};
     db::Query &q = s.ExportQuery;
     if (progress)
@@ -111,7 +113,7 @@ int ExportXmlFile(db::CatalogueSession &s, const QString &recordListSql, const Q
     q.setSql(recordListSql);
     int count = 0;
     for (q.open(); !q.eof(); q.next()) {
-        writer.write(ReadRecord(s, q));
+        writer.write(ReadRecord(pictures, q));
         ++count;
         if (progress)
             progress->advance(count);
@@ -122,13 +124,15 @@ int ExportXmlFile(db::CatalogueSession &s, const QString &recordListSql, const Q
         progress->end();
     if (!file.flush())
         throw XmlError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    if (leftOut)
+        *leftOut = writer.leftOut();
     return count;
 }
 
 int ExportXmlFile(db::CatalogueSession &s, const ViewChoices &choices, const QString &path,
-                  ProgressReporter *progress)
+                  ProgressReporter *progress, qint64 *leftOut)
 {
-    return ExportXmlFile(s, BuildCatalogueQuery(choices, -1, false, -1), path, progress);
+    return ExportXmlFile(s, BuildCatalogueQuery(choices, -1, false, -1), path, progress, leftOut);
 }
 
 } // namespace exchange

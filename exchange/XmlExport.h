@@ -15,12 +15,13 @@ class ProgressReporter;
 // Commits MainTransaction first so the file holds every change made so far, reads through
 // ExportQuery and ends ExportTransaction, so a later export sees later changes. Pictures are
 // re-encoded as baseline JPEG, quality 90; one that does not decode is left out. Throws XmlError
-// for a file that cannot be written and DbError for the catalogue. Returns the records written.
+// for a file that cannot be written and DbError for the catalogue. Returns the records written;
+// `leftOut`, when given, receives the number of characters left out because XML cannot carry them.
 int ExportXmlFile(db::CatalogueSession &s, const QString &recordListSql, const QString &path,
-                  ProgressReporter *progress = nullptr);
+                  ProgressReporter *progress = nullptr, qint64 *leftOut = nullptr);
 
 // The records of the current view, flat whatever the grouping, in its sort order.
 int ExportXmlFile(db::CatalogueSession &s, const ViewChoices &choices, const QString &path,
-                  ProgressReporter *progress = nullptr);
+                  ProgressReporter *progress = nullptr, qint64 *leftOut = nullptr);
 
 } // namespace exchange

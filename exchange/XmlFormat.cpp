@@ -27,12 +27,26 @@ void appendElement(QByteArray &out, const char *tag, const QString &value)
 
 } // namespace
 
-QString XmlEscape(const QString &text)
+QString XmlEscape(const QString &text, qint64 *leftOut)
 {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    qint64 dropped = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+            continue;
+        }
+        const bool allowed = (u >= 0x20 || u == '\t' || u == '\r' || u == '\n') &&
+                             !c.isSurrogate() && u != 0xFFFE && u != 0xFFFF;
+        if (!allowed) {
+            ++dropped;
+            continue;
+        }
+        switch (u) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
         case '>': out += QLatin1String("&gt;"); break;
@@ -41,6 +55,8 @@ QString XmlEscape(const QString &text)
         default: out += c;
         }
     }
+    if (leftOut)
+        *leftOut += dropped;
     return out;
 }
 
@@ -93,12 +109,12 @@ void XmlWriter::write(const XmlRecord &r)
     QByteArray out;
     out.reserve(1024 + r.jpeg.size() * 4 / 3 + r.jpeg.size() / 28);
     out += "<whisky>" + LineEnd;
-    appendElement(out, tag(Field::Name), XmlEscape(r.name));
-    appendElement(out, tag(Field::Nose), XmlEscape(r.nose));
-    appendElement(out, tag(Field::Taste), XmlEscape(r.taste));
-    appendElement(out, tag(Field::Finish), XmlEscape(r.finish));
-    appendElement(out, tag(Field::Comment), XmlEscape(r.comment));
-    appendElement(out, tag(Field::Url), XmlEscape(r.url));
+    appendElement(out, tag(Field::Name), XmlEscape(r.name, &m_leftOut));
+    appendElement(out, tag(Field::Nose), XmlEscape(r.nose, &m_leftOut));
+    appendElement(out, tag(Field::Taste), XmlEscape(r.taste, &m_leftOut));
+    appendElement(out, tag(Field::Finish), XmlEscape(r.finish, &m_leftOut));
+    appendElement(out, tag(Field::Comment), XmlEscape(r.comment, &m_leftOut));
+    appendElement(out, tag(Field::Url), XmlEscape(r.url, &m_leftOut));
     appendElement(out, tag(Field::Price), number(r.price));
     appendElement(out, tag(Field::Strength), number(r.strength));
     appendElement(out, tag(Field::Volume), number(r.volume));
@@ -111,7 +127,8 @@ void XmlWriter::write(const XmlRecord &r)
     appendElement(out, tag(db::BookmarkValue), flag(r.bookmark));
     appendElement(out, tag(db::WishValue), flag(r.wish));
     for (int k = 0; k < 7; ++k)
-        appendElement(out, tag(int(Field::Location) + k), XmlEscape(r.lookups[size_t(k)]));
+        appendElement(out, tag(int(Field::Location) + k),
+                      XmlEscape(r.lookups[size_t(k)], &m_leftOut));
     if (!r.jpeg.isEmpty()) {
         appendElement(out, "imagepath",
                       XmlEscape(QString::number(r.imageId) + QLatin1String(".jpg")));

@@ -27,7 +27,11 @@ struct XmlRecord {
 inline constexpr int XmlDateShiftDays = 30;
 inline constexpr double XmlUnsetDateNumber = 2414988.5;
 
-QString XmlEscape(const QString &text);
+// Escapes the markup characters and leaves out what XML 1.0 does not allow in a document (control
+// characters other than tab, CR and LF, U+FFFE, U+FFFF, unpaired surrogates): a file holding
+// them is refused by every reader, its own import included. Adds the number left out to
+// `leftOut` when given.
+QString XmlEscape(const QString &text, qint64 *leftOut = nullptr);
 // Julian Date of midnight at the start of the day 30 days before `stored`.
 double XmlDateNumber(const QDate &stored);
 // Base64 in lines of 76 characters, each full line followed by CR LF (the last partial one not).
@@ -43,6 +47,8 @@ public:
     void write(const XmlRecord &record);
     void end();
     qint64 bytesWritten() const { return m_written; }
+    // Characters of the texts written so far that XML cannot carry (see XmlEscape).
+    qint64 leftOut() const { return m_leftOut; }
 
 private:
     void put(const QByteArray &bytes);
@@ -50,6 +56,7 @@ private:
     QIODevice &m_device;
     QChar m_separator;
     qint64 m_written = 0;
+    qint64 m_leftOut = 0;
 };
 
 } // namespace exchange

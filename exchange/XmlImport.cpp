@@ -153,9 +153,8 @@ qint32 XmlMerger::lookupId(int kind, const QString &text)
 bool XmlMerger::merge(const XmlWhisky &w, bool *created)
 {
     db::CatalogueSession &s = m_session;
-    const QString name = w.first(QLatin1StringView("name"));
-    if (name.isEmpty())
-        return false;
+    QString name = w.first(QLatin1StringView("name"));
+    m_droppedControls += db::DropControlCharacters(name);
     QString age = w.first(QLatin1StringView("age"));
     if (!age.isEmpty())
         age = WholeValue({QStringLiteral("age"), age});
@@ -164,13 +163,24 @@ bool XmlMerger::merge(const XmlWhisky &w, bool *created)
         strength = db::FloatToSql(strength, QStringLiteral("0"));
 
     db::RecordValues current;
-    const qint32 id = db::FindOrCreateRecord(s, name, age, strength, current);
+    qint32 id = 0;
+    if (name.isEmpty()) {
+        id = db::NextId(s, QStringLiteral("wid"));
+        s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid") VALUES(%1))").arg(id));
+        s.MainQuery.execute();
+    } else {
+        id = db::FindOrCreateRecord(s, name, age, strength, current);
+    }
     if (created)
         *created = std::all_of(current.begin(), current.end(),
                                [](const QString &v) { return v.isEmpty(); });
 
     std::vector<Assignment> list;
-    for (const XmlChild &e : w.children) {
+    for (const XmlChild &element : w.children) {
+        if (element.text.isEmpty())
+            continue;
+        XmlChild e = element;
+        m_droppedControls += db::DropControlCharacters(e.text);
         if (e.text.isEmpty())
             continue;
         const int position = PositionOf(e.name);
@@ -231,40 +241,38 @@ XmlImportResult ImportXmlFile(db::CatalogueSession &s, const XmlImportModes &mod
     if (!file.open(QIODevice::ReadOnly))
         throw XmlError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
     XmlImportResult result;
-    try {
-        XmlWhiskyReader reader(file);
-        XmlMerger merger(s, modes);
-        if (progress)
-            progress->begin(QStringLiteral("Importing records..."), file.size(), true);
-        XmlWhisky w;
-        while (reader.next(w)) {
-            bool created = false;
-            try {
-                if (merger.merge(w, &created)) {
-                    ++result.records;
-                    result.created += created ? 1 : 0;
-                }
-            } catch (const db::DbError &e) {
-                throw XmlError(QStringLiteral("In %1: %2").arg(RecordLabel(w), e.message()));
-            }
-            if (progress && !progress->advance(reader.bytesRead())) {
-                s.MainQuery.close();
-                s.MainTransaction.rollback();
-                result.cancelled = true;
+    db::ScopedTransaction transaction(s.MainTransaction);
+    struct ProgressEnd {
+        ProgressReporter *progress;
+        ~ProgressEnd()
+        {
+            if (progress)
                 progress->end();
-                return result;
-            }
         }
-        s.MainTransaction.commit();
-    } catch (...) {
-        s.MainQuery.close();
-        s.MainTransaction.rollbackQuietly();
-        if (progress)
-            progress->end();
-        throw;
-    }
+    } progressEnd{progress};
+    XmlWhiskyReader reader(file);
+    XmlMerger merger(s, modes);
     if (progress)
-        progress->end();
+        progress->begin(QStringLiteral("Importing records..."), file.size(), true);
+    XmlWhisky w;
+    while (reader.next(w)) {
+        bool created = false;
+        try {
+            if (merger.merge(w, &created)) {
+                ++result.records;
+                result.created += created ? 1 : 0;
+            }
+        } catch (const db::DbError &e) {
+            throw XmlError(QStringLiteral("In %1: %2").arg(RecordLabel(w), e.message()));
+        }
+        if (progress && !progress->advance(reader.bytesRead())) {
+            transaction.rollback();
+            result.cancelled = true;
+            return result;
+        }
+    }
+    transaction.commit();
+    result.droppedControls = merger.droppedControls();
     return result;
 }
 

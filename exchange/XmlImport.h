@@ -18,6 +18,7 @@ struct XmlImportResult {
     int records = 0; // record elements merged
     int created = 0; // of them, new records
     bool cancelled = false;
+    qint64 droppedControls = 0; // control characters left out of the values
 };
 
 // Merges an exchange file into the catalogue, field by field as `modes` says. All or nothing:
@@ -36,9 +37,11 @@ public:
     XmlMerger(db::CatalogueSession &s, const XmlImportModes &modes) : m_session(s), m_modes(modes)
     {
     }
-    // False when the element is skipped (no name). Throws XmlError naming the element for a value
-    // that cannot be stored, DbError for a statement the engine rejects.
+    // A record without a name has nothing to be matched by and always becomes a new record.
+    // Throws XmlError naming the element for a value that cannot be stored, DbError for a
+    // statement the engine rejects. Returns true (the record was merged).
     bool merge(const XmlWhisky &whisky, bool *created = nullptr);
+    qint64 droppedControls() const { return m_droppedControls; }
 
 private:
     qint32 lookupId(int kind, const QString &text);
@@ -46,6 +49,7 @@ private:
     db::CatalogueSession &m_session;
     const XmlImportModes &m_modes;
     QHash<QString, qint32> m_lookupIds[7];
+    qint64 m_droppedControls = 0;
 };
 
 } // namespace exchange

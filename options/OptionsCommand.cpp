@@ -1,6 +1,8 @@
 #include "OptionsCommand.h"
 
 #include "OptsDlg.h"
+
+#include "CatalogueSession.h"
 #include "WebSearchTab.h"
 
 namespace options {
@@ -12,7 +14,11 @@ bool OptsActExecute(QWidget *parent, db::CatalogueSession &session, QStringList 
     dlg.Web->clearRows();
     for (qsizetype i = 0; i < WebNames.size(); ++i)
         dlg.AddWebItem(WebNames[i], WebURLs.value(i));
-    if (dlg.exec() != QDialog::Accepted)
+    const bool accepted = dlg.exec() == QDialog::Accepted;
+    // The lists' changes are made durable as the dialog closes: the record dialog offers the
+    // committed values.
+    session.MainTransaction.commit();
+    if (!accepted)
         return false;
     WebNames.clear();
     WebURLs.clear();

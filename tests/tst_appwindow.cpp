@@ -248,6 +248,62 @@ private slots:
         w.close();
     }
 
+    void badFileLeavesTheOpenCatalogue_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("no database at all") << "junk";
+        QTest::newRow("pages lost inside") << "zeroed";
+    }
+
+    // A file that fails to open is not shown as open, not saved as the last catalogue, and does
+    // not replace the catalogue that was open.
+    void badFileLeavesTheOpenCatalogue()
+    {
+        QFETCH(QString, damage);
+        const QString first = m_home.filePath(QStringLiteral("keep-%1/first.wdb").arg(damage));
+        const QString bad = m_home.filePath(QStringLiteral("keep-%1/bad.wdb").arg(damage));
+        db::CatalogueSession session;
+        {
+            TWhiskyMain w(session, {QStringLiteral("-open=") + first});
+            QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+            insertRecords(session, {"Kept"});
+            w.RefreshCatalogue();
+            w.CountRecords();
+            // A copy of a sound file with the middle of it zeroed still starts like a catalogue.
+            QFile::remove(bad);
+            QVERIFY(QFile::copy(first, bad));
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            if (damage == u"junk") {
+                QVERIFY(f.write(QByteArray(8192, 'x')) == 8192);
+            } else {
+                QVERIFY(f.seek(2 * 4096));
+                QVERIFY(f.write(QByteArray(int(f.size()) - 4 * 4096, '\0')) > 0);
+            }
+            f.close();
+            const QString caption = w.windowTitle();
+            const QString status = w.statusText();
+            DrammeryApplication::Guarded([&] { w.OpenCatalogue(bad); });
+            QVERIFY2(m_errors.size() == 1 && m_errors[0].startsWith(QStringLiteral(
+                                                 "Drammery|Cannot open the catalogue")),
+                     qPrintable(m_errors.join(u'\n')));
+            QCOMPARE(w.windowTitle(), caption);
+            QCOMPARE(w.statusText(), status);
+            QCOMPARE(w.FileName, first);
+            QCOMPARE(session.CatalogueDb.databaseName(), first);
+            QVERIFY(session.CatalogueDb.isConnected());
+            w.CountRecords();
+            QCOMPARE(w.TotalCount, 1);
+            QVERIFY(w.close());
+        }
+        QFile ini(settingsFile());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(ini.readAll());
+        QVERIFY2(text.contains(QStringLiteral("first.wdb")) &&
+                     !text.contains(QStringLiteral("bad.wdb")),
+                 qPrintable(text));
+    }
+
     // The command table: captions with access keys, shortcuts and separators, menu by menu.
     void commandTable_data()
     {

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTest>
+#include <functional>
 #include <cstring>
 
 using namespace exchange;
@@ -27,9 +28,15 @@ private slots:
     void failingLineLeavesNothing_data();
     void failingLineLeavesNothing();
     void binaryFileIsAllOrNothing();
+    void eventsDuringImportStoreNothingOfIt_data();
+    void eventsDuringImportStoreNothingOfIt();
     void cancelUndoesTheImport();
     void readErrorUndoesTheImport();
     void nothingStarts();
+    void awkwardTextsComeBackExactly_data();
+    void awkwardTextsComeBackExactly();
+    void unsplittableLineStopsTheImport();
+    void strayQualifierReadsEveryLine();
     void roundTrip_data();
     void roundTrip();
 };
@@ -70,6 +77,22 @@ public:
 
 private:
     qint64 m_n;
+};
+
+// Runs an action at every step, as an event handled while the progress dialog pumps would.
+class DuringImport final : public ProgressReporter {
+public:
+    explicit DuringImport(std::function<void()> action) : m_action(std::move(action)) {}
+    void begin(const QString &, qint64, bool) override {}
+    bool advance(qint64) override
+    {
+        m_action();
+        return true;
+    }
+    void end() override {}
+
+private:
+    std::function<void()> m_action;
 };
 
 // Hands out its bytes once, then fails as a disk that went away would.
@@ -187,8 +210,6 @@ void TestCsvImport::fileForms_data()
     QTest::newRow("Windows-1252") << QByteArray("Caf\xE9 \x80;\r\n") << false << "Café €";
     QTest::newRow("empty and valueless lines add nothing")
         << QByteArray("\r\na;\r\n;;;\r\nx\r\n\r\nbb") << false << "a";
-    QTest::newRow("unbalanced qualifier at the end")
-        << QByteArray("a;\r\n\"b;\r\nc;\r\n") << false << "a";
 }
 
 void TestCsvImport::fileForms()
@@ -278,6 +299,43 @@ void TestCsvImport::binaryFileIsAllOrNothing()
     QCOMPARE(count(c, QStringLiteral("whisky")), QString::number(added));
 }
 
+void TestCsvImport::eventsDuringImportStoreNothingOfIt_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("a refill commits, then a line fails")
+        << "commit" << QByteArray("One;\r\nTwo;\r\nBad;31.02.2024;\r\n");
+    QTest::newRow("a failing read rolls back")
+        << "failing read" << QByteArray("One;\r\nTwo;\r\nThree;\r\n");
+}
+
+// An import is all there or not there, whatever the events handled meanwhile do to the shared
+// write transaction.
+void TestCsvImport::eventsDuringImportStoreNothingOfIt()
+{
+    QFETCH(QString, event);
+    QFETCH(QByteArray, file);
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    TestCatalogue c;
+    auto &s = c.session();
+    DuringImport progress([&] {
+        if (event == u"commit") {
+            s.MainTransaction.commit();
+            return;
+        }
+        s.MainQuery.setSql(QStringLiteral("SELECT * FROM no_such_table"));
+        try {
+            s.MainQuery.open();
+        } catch (const db::DbError &) {
+        }
+    });
+    CsvSettings settings = Semicolons;
+    settings.csvFields = {0, 6};
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ImportCsv(s, settings, writeFile(c, file), &progress));
+    QVERIFY(!s.MainTransaction.isActive());
+    QCOMPARE(count(c, QStringLiteral("whisky")), QStringLiteral("0"));
+}
+
 void TestCsvImport::cancelUndoesTheImport()
 {
     TestCatalogue c;
@@ -364,6 +422,80 @@ void TestCsvImport::roundTrip()
     const QByteArray bytes = a.readAll();
     QVERIFY(bytes.contains(QStringLiteral("日本").toUtf8()));
     QCOMPARE(b.readAll(), bytes);
+}
+
+void TestCsvImport::awkwardTextsComeBackExactly_data()
+{
+    QTest::addColumn<QString>("qualifier");
+    QTest::addColumn<QString>("text");
+    const QString dq = QStringLiteral("\""), ap = QStringLiteral("'");
+    QTest::newRow("starts with a line break") << dq << "\r\nPeat";
+    QTest::newRow("line breaks only") << dq << "\r\n\r\n";
+    QTest::newRow("ends with a line break") << dq << "Peat\r\n";
+    QTest::newRow("qualifiers inside") << dq << "Springbank 12\" cask \"old\"";
+    QTest::newRow("qualifier first and last") << dq << "\"quoted\"";
+    QTest::newRow("delimiter, qualifier and break") << ap << "it's;\r\n'x';";
+}
+
+// Texts placed in a name and a note are exported and imported back unchanged, with the records
+// before and after them intact.
+void TestCsvImport::awkwardTextsComeBackExactly()
+{
+    QFETCH(QString, qualifier);
+    QFETCH(QString, text);
+    TestCatalogue source;
+    auto &s = source.session();
+    s.MainQuery.setSql(
+        QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "nose") VALUES(?, ?, ?))"));
+    const QStringList names{QStringLiteral("Before"), text.left(125), QStringLiteral("After")};
+    for (int i = 0; i < 3; ++i) {
+        s.MainQuery.setParam(0, i + 1);
+        s.MainQuery.setParam(1, names[i]);
+        s.MainQuery.setParam(2, i == 1 ? text : QStringLiteral("plain"));
+        s.MainQuery.execute();
+    }
+    s.MainTransaction.commit();
+    CsvSettings settings{{0, 10}, u';', qualifier[0], false};
+    const QString file = source.folder() + QStringLiteral("/out.csv");
+    QCOMPARE(ExportCsv(s, ViewChoices{}, settings, file), 3);
+
+    TestCatalogue target;
+    QCOMPARE(ImportCsv(target.session(), settings, file).records, 3);
+    auto &q = target.session().MainQuery;
+    q.setSql(QStringLiteral(R"(SELECT "name", "nose" FROM whisky)"));
+    QStringList read;
+    for (q.open(); !q.eof(); q.next())
+        read << q.asString(0) + u'|' + q.asString(1);
+    q.close();
+    read.sort();
+    QStringList written{names[0] + QStringLiteral("|plain"), names[1] + u'|' + text,
+                        names[2] + QStringLiteral("|plain")};
+    written.sort();
+    QCOMPARE(read, written);
+}
+
+// A qualified value that never closes is an error that names the line where it opened; nothing
+// of the file stays.
+void TestCsvImport::unsplittableLineStopsTheImport()
+{
+    TestCatalogue c;
+    try {
+        import(c, "a;\r\n\"b;\r\nc;\r\n", {0});
+        QFAIL("no error");
+    } catch (const CsvError &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("Line 2 ")), qPrintable(e.message()));
+    }
+    QVERIFY(!c.session().MainTransaction.isActive());
+    QCOMPARE(count(c, QStringLiteral("whisky")), QStringLiteral("0"));
+}
+
+void TestCsvImport::strayQualifierReadsEveryLine()
+{
+    TestCatalogue c;
+    QCOMPARE(import(c, "Springbank 12\" cask;\r\nB;\r\nC;\r\nD;\r\nE;\r\n", {0}).records, 5);
+    QCOMPARE(c.scalar(QStringLiteral(
+                 R"(SELECT "name" FROM whisky WHERE "name" STARTING WITH 'Spring')")),
+             QStringLiteral("Springbank 12\" cask"));
 }
 
 QTEST_GUILESS_MAIN(TestCsvImport)

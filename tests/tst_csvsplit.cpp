@@ -11,6 +11,8 @@ class TestCsvSplit : public QObject {
 private slots:
     void splitLine_data();
     void splitLine();
+    void unclosedValueIsAnError_data();
+    void unclosedValueIsAnError();
     void longLinesAndLongValues();
     void readLines_data();
     void readLines();
@@ -42,18 +44,25 @@ void TestCsvSplit::splitLine_data()
         << QStringList{"ab;c"} << sc << dq << QStringList{"ab"} << 0;
     QTest::newRow("qualified value after the last delimiter")
         << QStringList{"a;\"b;c\""} << sc << dq << QStringList{"a", "b;c"} << 0;
-    QTest::newRow("lone qualifier at the end opens nothing")
-        << QStringList{"a;\"", "b\";"} << sc << dq << QStringList{"a"} << 1;
+    QTest::newRow("qualifier at the end of the line opens a value that starts with a line break")
+        << QStringList{"a;\"", "b\";c;", "next"} << sc << dq << QStringList{"a", "\r\nb", "c"} << 1;
+    QTest::newRow("a value of line breaks only")
+        << QStringList{"\"", "", "\";1;"} << sc << dq << QStringList{"\r\n\r\n", "1"} << 0;
     QTest::newRow("only delimiters") << QStringList{";;;"} << sc << dq << QStringList{"", ""} << 0;
     QTest::newRow("one character") << QStringList{"x"} << sc << dq << QStringList{} << 0;
-    QTest::newRow("text around qualifiers dropped")
-        << QStringList{"xx\"ab\"yy;1;"} << sc << dq << QStringList{"ab", "1"} << 0;
+    QTest::newRow("qualifiers inside an unqualified value are its text")
+        << QStringList{"xx\"ab\"yy;1;"} << sc << dq << QStringList{"xx\"ab\"yy", "1"} << 0;
     QTest::newRow("delimiter before a later qualifier")
-        << QStringList{"a;b\"c\";"} << sc << dq << QStringList{"a", "c"} << 0;
+        << QStringList{"a;b\"c\";"} << sc << dq << QStringList{"a", "b\"c\""} << 0;
+    QTest::newRow("stray qualifier does not swallow the next lines")
+        << QStringList{"Springbank 12\" cask;46;", "Next;40;"} << sc << dq
+        << QStringList{"Springbank 12\" cask", "46"} << 1;
+    QTest::newRow("blanks before the opening qualifier")
+        << QStringList{"a; \"b;c\";"} << sc << dq << QStringList{"a", "b;c"} << 0;
+    QTest::newRow("text after the closing qualifier dropped")
+        << QStringList{"\"ab\"yy;1;"} << sc << dq << QStringList{"ab", "1"} << 0;
     QTest::newRow("pairs in an unqualified value")
         << QStringList{"a\"\"b;"} << sc << dq << QStringList{"a\"b"} << 0;
-    QTest::newRow("unclosed at the end of the file")
-        << QStringList{"1;\"abc;2;"} << sc << dq << QStringList{"1"} << 0;
     QTest::newRow("no qualifier set")
         << QStringList{"\"a\";\"\";"} << sc << QString() << QStringList{"\"a\"", "\"\""} << 0;
     QTest::newRow("letter delimiter ignores case")
@@ -84,6 +93,29 @@ void TestCsvSplit::splitLine()
     const QChar q = qualifier.isEmpty() ? QChar() : qualifier[0];
     QCOMPARE(SplitCsvLine(lines.first(), d, q, next), values);
     QCOMPARE(rest.size(), linesLeft);
+}
+
+void TestCsvSplit::unclosedValueIsAnError_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("unclosed at the end of the file") << QStringList{"1;\"abc;2;"};
+    QTest::newRow("opened by the last character of the last line") << QStringList{"1;\""};
+    QTest::newRow("open over the following lines")
+        << QStringList{"\"Springbank 12 cask;", "a;b;", "c;"};
+}
+
+// A line that cannot be split is not taken as a shorter line: the import must stop on it.
+void TestCsvSplit::unclosedValueIsAnError()
+{
+    QFETCH(QStringList, lines);
+    QStringList rest = lines.mid(1);
+    const CsvNextLine next = [&rest](QString &line) {
+        if (rest.isEmpty())
+            return false;
+        line = rest.takeFirst();
+        return true;
+    };
+    QVERIFY_THROWS_EXCEPTION(CsvUnclosedValue, SplitCsvLine(lines.first(), u';', u'"', next));
 }
 
 // A megabyte line of many values, and a qualified value that runs over thousands of lines: the

@@ -8,6 +8,7 @@
 #include "ViewChoices.h"
 #include "XmlError.h"
 #include "XmlExport.h"
+#include "XmlFormat.h"
 #include "XmlImport.h"
 #include "XmlReader.h"
 
@@ -130,6 +131,10 @@ private slots:
     void failureUndoesWholeImport_data();
     void failureUndoesWholeImport();
     void cancelUndoesWholeImport();
+    void failingReadDuringImportStoresNothingOfIt();
+    void exportLeavesOutWhatXmlCannotCarry_data();
+    void exportLeavesOutWhatXmlCannotCarry();
+    void escapeLeavesOutLoneSurrogates();
 };
 
 void TestXmlImport::roundTripRestoresEveryValue_data()
@@ -194,10 +199,13 @@ void TestXmlImport::mergeRules_data()
     const QString count = QStringLiteral("SELECT COUNT(*) FROM whisky");
     const QByteArray png = PngBytes(4, 4).toBase64();
 
-    QTest::newRow("empty name skipped") << QString() << over
-                                        << QByteArray("<whisky><name></name><age>5</age><nose>x</"
-                                                      "nose></whisky><whisky><age>3</age></whisky>")
-                                        << count << "0";
+    QTest::newRow("records without a name are imported")
+        << QString() << over
+        << QByteArray("<whisky><name></name><age>5</age><nose>x</nose></whisky><whisky><age>3</"
+                      "age></whisky>")
+        << QStringLiteral(
+               R"(SELECT COUNT(*) || ':' || SUM("age") || ':' || (SELECT COUNT(*) FROM whisky WHERE "nose" = 'x') FROM whisky)")
+        << "2:8:1";
     QTest::newRow("same name and age match")
         << recA << over
         << QByteArray("<whisky><name>A</name><age>10</age><rating>5</rating></whisky>")
@@ -412,6 +420,113 @@ void TestXmlImport::cancelUndoesWholeImport()
     QCOMPARE(progress.steps, 2);
     QVERIFY(!c.session().MainTransaction.isActive());
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky")), QStringLiteral("0"));
+}
+
+// A read that fails while the import pumps events ends the import's transaction; the rest of the
+// file must not then be committed as if it were all.
+void TestXmlImport::failingReadDuringImportStoresNothingOfIt()
+{
+    TestCatalogue c;
+    auto &s = c.session();
+    const QString path =
+        WriteFile(c, Document("<whisky><name>B</name></whisky><whisky><name>C</name></whisky>"
+                              "<whisky><name>D</name></whisky>"));
+    struct FailingRead final : ProgressReporter {
+        db::CatalogueSession *s = nullptr;
+        void begin(const QString &, qint64, bool) override {}
+        bool advance(qint64) override
+        {
+            s->MainQuery.setSql(QStringLiteral("SELECT * FROM no_such_table"));
+            try {
+                s->MainQuery.open();
+            } catch (const db::DbError &) {
+            }
+            return true;
+        }
+        void end() override {}
+    } progress;
+    progress.s = &s;
+    QVERIFY_THROWS_EXCEPTION(db::DbError,
+                             ImportXmlFile(s, AllModes(XmlImportMode::Overwrite), path, &progress));
+    QVERIFY(!s.MainTransaction.isActive());
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky")), QStringLiteral("0"));
+}
+
+void TestXmlImport::exportLeavesOutWhatXmlCannotCarry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<int>("leftOut");
+    QTest::newRow("control characters")
+        << QStringLiteral("Glen\x01\x1F X") << QStringLiteral("a\x0B\tb\r\nc") << 3;
+    QTest::newRow("U+FFFE and U+FFFF, a surrogate pair kept")
+        << QString::fromUtf16(u"Glen \uFFFE\uFFFFX") << QString::fromUtf16(u"cheers \U0001F37A")
+        << 2;
+    QTest::newRow("no name") << QString() << QStringLiteral("nameless") << 0;
+}
+
+// A lone surrogate cannot reach the catalogue through a bound value, but the escape must not
+// write one either.
+void TestXmlImport::escapeLeavesOutLoneSurrogates()
+{
+    const QChar high(0xD83C), low(0xDF7A);
+    qint64 leftOut = 0;
+    const QString text = QStringLiteral("a") + high + QStringLiteral("b") + low + high + low + high;
+    QCOMPARE(XmlEscape(text, &leftOut), QStringLiteral("ab") + high + low);
+    QCOMPARE(leftOut, 3);
+}
+
+// The export never writes what an XML reader refuses, says how much it left out, and its file
+// imports back whole, records without a name included.
+void TestXmlImport::exportLeavesOutWhatXmlCannotCarry()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, note);
+    QFETCH(int, leftOut);
+    TestCatalogue source;
+    auto &s = source.session();
+    s.MainQuery.setSql(
+        QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "nose") VALUES(?, ?, ?))"));
+    const QStringList names{QStringLiteral("Plain"), name};
+    for (int i = 0; i < 2; ++i) {
+        s.MainQuery.setParam(0, i + 1);
+        s.MainQuery.setParam(1, names[i]);
+        s.MainQuery.setParam(2, i == 1 ? note : QStringLiteral("plain"));
+        s.MainQuery.execute();
+    }
+    s.MainTransaction.commit();
+    const QString path = source.folder() + QStringLiteral("/out.xml");
+    qint64 dropped = -1;
+    QCOMPARE(ExportXmlFile(s, ViewChoices(), path, nullptr, &dropped), 2);
+    QCOMPARE(dropped, qint64(leftOut));
+
+    TestCatalogue target;
+    const XmlImportResult r =
+        ImportXmlFile(target.session(), AllModes(XmlImportMode::Overwrite), path);
+    QCOMPARE(r.records, 2);
+    QCOMPARE(r.created, 2);
+    const auto kept = [](QString text) {
+        QString out;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                out += c;
+                out += text[++i];
+            } else if ((c.unicode() >= 0x20 || c == u'\t' || c == u'\r' || c == u'\n') &&
+                       !c.isSurrogate() && c.unicode() < 0xFFFE) {
+                out += c;
+            }
+        }
+        return out;
+    };
+    auto &q = target.session().MainQuery;
+    q.setSql(QStringLiteral(
+        R"(SELECT COALESCE("name", ''), "nose" FROM whisky WHERE "name" IS DISTINCT FROM 'Plain')"));
+    q.open();
+    QVERIFY(!q.eof());
+    QCOMPARE(q.asString(0), kept(name));
+    QCOMPARE(q.asString(1), kept(note));
+    q.close();
 }
 
 QTEST_MAIN(TestXmlImport)
