@@ -341,9 +341,8 @@ void TestOptsDialog::cancelKeepsListChangesAndWebSearches()
     QVERIFY(!rebuilt);
     QCOMPARE(names, QStringList{"Finder"});
     QCOMPARE(urls, QStringList{"https://find.example/?q=%N"});
-    // The added value waits in the open transaction for the next commit.
-    QVERIFY(c.session().MainTransaction.isActive());
-    c.session().MainTransaction.commit();
+    // The added value is committed as the dialog closes, so the record dialog's lists offer it.
+    QVERIFY(!c.session().MainTransaction.isActive());
     QCOMPARE(c.scalar(R"(SELECT COUNT(*) FROM locations WHERE "value" = 'Tasmania')"),
              QStringLiteral("1"));
 }
