@@ -31,8 +31,9 @@ QString privateTempFolder()
         base = QStringLiteral("/tmp");
     if (!QDir(base).exists())
         fail(QStringLiteral("Temp data folder could not be found!"));
-    const QString folder = withSeparator(QDir(base).canonicalPath()) +
-                           QStringLiteral("%1-%2/").arg(appinfo::Title).arg(::getuid());
+    const QString folder =
+        withSeparator(QDir(base).canonicalPath()) +
+        QStringLiteral("%1-%2/").arg(appinfo::Title, QString::number(::getuid()));
     if (db::EnsurePrivateFolder(folder))
         return folder;
     // Another user took the name first: that must not keep this user's catalogue from opening.

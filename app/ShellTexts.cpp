@@ -8,7 +8,8 @@ QString StatusLineText(int totalCount, int visCount)
 {
     if (visCount <= 0 || visCount == totalCount)
         return QStringLiteral("Whisky in database %1").arg(totalCount);
-    return QStringLiteral("Visible records %1 of %2").arg(visCount).arg(totalCount);
+    return QStringLiteral("Visible records %1 of %2")
+        .arg(QString::number(visCount), QString::number(totalCount));
 }
 
 QString ImportedText(qint64 records)

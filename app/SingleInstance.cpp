@@ -37,8 +37,8 @@ QString SingleInstance::ChannelName()
     const QString folder = db::PrivateRuntimeFolder();
     if (folder.isEmpty())
         return {};
-    return QDir(folder).filePath(
-        QStringLiteral("%1-%2.instance").arg(appinfo::Title.toLower()).arg(::getuid()));
+    return QDir(folder).filePath(QStringLiteral("%1-%2.instance")
+                                     .arg(appinfo::Title.toLower(), QString::number(::getuid())));
 }
 
 bool SingleInstance::listen(const QString &name)

@@ -46,7 +46,7 @@ int runCheck(const QStringList &arguments)
         {QStringLiteral("CATALOGUE")});
     const QString path = parser.positionalArguments().at(0);
     OpenCatalogue c = openCatalogue(path, Access::Read);
-    printOut(QStringLiteral("%1: schema version %2").arg(path).arg(c.storedVersion));
+    printOut(QStringLiteral("%1: schema version %2").arg(path, QString::number(c.storedVersion)));
     if (c.storedVersion < ProgramSchemaVersion())
         printOut(
             QStringLiteral(" (older than this program's %1; opening it in Drammery upgrades it)")

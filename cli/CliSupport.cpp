@@ -93,7 +93,7 @@ public:
         if (m_last >= 0 && now - m_last < 200)
             return true;
         m_last = now;
-        QString line = QStringLiteral("\r%1 %2").arg(m_label).arg(done);
+        QString line = QStringLiteral("\r%1 %2").arg(m_label, QString::number(done));
         if (m_total > 0)
             line += QStringLiteral(" of %1").arg(m_total);
         std::fputs(line.toLocal8Bit().constData(), stderr);

@@ -90,8 +90,8 @@ int runStats(const QStringList &arguments)
     QString out;
     out += QStringLiteral("Records: %1\n").arg(st.records);
     out += QStringLiteral("Wish list: %1\n").arg(st.wished);
-    out +=
-        QStringLiteral("With a price: %1, together %2\n").arg(st.priced).arg(number(st.priceSum));
+    out += QStringLiteral("With a price: %1, together %2\n")
+               .arg(QString::number(st.priced), number(st.priceSum));
     out += QStringLiteral("Rated: %1, average rating %2\n")
                .arg(st.rated)
                .arg(st.rated ? number(st.averageRating) : QStringLiteral("-"));

@@ -40,7 +40,8 @@ QString priceBandCase()
 {
     QString sql = QStringLiteral("CASE");
     for (std::size_t i = PriceBandEdges.size() - 1; i > 0; --i)
-        sql += QStringLiteral(R"( WHEN "price" >= %1 THEN %2)").arg(PriceBandEdges[i]).arg(i);
+        sql += QStringLiteral(R"( WHEN "price" >= %1 THEN %2)")
+                   .arg(QString::number(PriceBandEdges[i]), QString::number(i));
     return sql + QStringLiteral(" ELSE 0 END");
 }
 

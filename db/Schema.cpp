@@ -182,7 +182,7 @@ void SeedCatalogue(CatalogueSession &s, int version)
             s.MainQuery.close();
             const QString columns =
                 QStringLiteral(R"("%1", "value")").arg(QLatin1String(info.keyColumn));
-            const QString values = QStringLiteral("'%1', '%2'").arg(id).arg(q);
+            const QString values = QStringLiteral("'%1', '%2'").arg(QString::number(id), q);
             s.MainQuery.setSql(QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)")
                                    .arg(QLatin1String(info.table), columns, values));
             s.MainQuery.execute();
