@@ -63,14 +63,7 @@ CsvImportResult ReadCsv(db::CatalogueSession &s, const CsvSettings &settings, QI
     // Earlier edits are kept apart, so undoing the import undoes nothing else.
     s.MainTransaction.commit();
     db::ScopedTransaction transaction(s.MainTransaction);
-    struct ProgressEnd {
-        ProgressReporter *progress;
-        ~ProgressEnd()
-        {
-            if (progress)
-                progress->end();
-        }
-    } progressEnd{progress};
+    const ProgressEnd progressEnd(progress);
     if (progress)
         progress->begin(QStringLiteral("Imported records:"), 0, true);
     result.cancelled = !importLines(s, settings, in, progress, result);

@@ -17,4 +17,20 @@ public:
     virtual void end() = 0;
 };
 
+// Ends the reporter's run on every path out of an import or export; a null reporter is allowed.
+class ProgressEnd {
+public:
+    explicit ProgressEnd(ProgressReporter *progress) : m_progress(progress) {}
+    ~ProgressEnd()
+    {
+        if (m_progress)
+            m_progress->end();
+    }
+    ProgressEnd(const ProgressEnd &) = delete;
+    ProgressEnd &operator=(const ProgressEnd &) = delete;
+
+private:
+    ProgressReporter *m_progress;
+};
+
 } // namespace exchange

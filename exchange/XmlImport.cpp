@@ -242,14 +242,7 @@ XmlImportResult ImportXmlFile(db::CatalogueSession &s, const XmlImportModes &mod
         throw XmlError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
     XmlImportResult result;
     db::ScopedTransaction transaction(s.MainTransaction);
-    struct ProgressEnd {
-        ProgressReporter *progress;
-        ~ProgressEnd()
-        {
-            if (progress)
-                progress->end();
-        }
-    } progressEnd{progress};
+    const ProgressEnd progressEnd(progress);
     XmlWhiskyReader reader(file);
     XmlMerger merger(s, modes);
     if (progress)
