@@ -2,6 +2,7 @@
 
 #include "CatalogueFill.h"
 #include "CatalogueModel.h"
+#include "DbError.h"
 #include "LayoutMetrics.h"
 #include "QueryBuilder.h"
 #include "RowCard.h"
@@ -10,6 +11,8 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -136,6 +139,9 @@ private slots:
     void notesKeptAreBounded();
     void inPlaceChangesMatchRefill_data();
     void inPlaceChangesMatchRefill();
+    void commitsWhileStreaming_data();
+    void commitsWhileStreaming();
+    void failedReadElsewhereIsReported();
 
 private:
     std::unique_ptr<TestCatalogue> m_catalogue;
@@ -462,6 +468,82 @@ void TestCatalogueStream::inPlaceChangesMatchRefill()
     for (int r = 0; r < m.rowCount(); ++r)
         if (!m.canFetchMore(m.index(r, 0)) && m.rowCount(m.index(r, 0)) > 0)
             QVERIFY2(tree.isExpanded(m.index(r, 0)), qPrintable(m.data(m.index(r, 0)).toString()));
+}
+
+// The list streams in the shared read committed transaction, which sees commits made while it
+// runs: what the tree ends with is what a refill afterwards shows, each record once.
+void TestCatalogueStream::commitsWhileStreaming_data()
+{
+    QTest::addColumn<QString>("change"); // SQL run and committed; %1 is the record
+    QTest::addColumn<int>("wid");
+    QTest::addColumn<QString>("followUp"); // what the command does next: refresh, remove, none
+
+    const QString toEnd =
+        QStringLiteral(R"(UPDATE whisky SET "name" = 'Whisky 999 Zulu' WHERE "wid" = %1)");
+    const QString toTop =
+        QStringLiteral(R"(UPDATE whisky SET "name" = 'Whisky 000 first' WHERE "wid" = %1)");
+    const QString remove = QStringLiteral(R"(DELETE FROM whisky WHERE "wid" = %1)");
+    QTest::newRow("a read record moves ahead") << toEnd << 1 << QStringLiteral("refresh");
+    QTest::newRow("an unread record moves behind") << toTop << 650 << QStringLiteral("refresh");
+    QTest::newRow("an unread record is deleted") << remove << 650 << QStringLiteral("remove");
+    QTest::newRow("a read record moves ahead, nothing told")
+        << toEnd << 1 << QStringLiteral("none");
+}
+
+void TestCatalogueStream::commitsWhileStreaming()
+{
+    QFETCH(QString, change);
+    QFETCH(int, wid);
+    QFETCH(QString, followUp);
+    TestCatalogue c; // its own: the change is written
+    fill(c);
+    CatalogueModel m(c.session());
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m.RefreshCatalogue();
+    QVERIFY(m.isLoading());
+    QVERIFY(m.rowCount() < Records);
+    c.exec(change.arg(wid));
+    if (followUp == u"refresh")
+        QVERIFY(m.refreshRecord(wid));
+    else if (followUp == u"remove")
+        m.removeRecord(wid);
+    m.finishLoading();
+    QVERIFY(!m.isLoading());
+
+    std::vector<int> wids = childWids(m);
+    QCOMPARE(m.VisCount(), int(wids.size()));
+    QCOMPARE(std::count(wids.begin(), wids.end(), wid), followUp == u"remove" ? 0 : 1);
+    std::sort(wids.begin(), wids.end());
+    QVERIFY(std::adjacent_find(wids.begin(), wids.end()) == wids.end());
+    if (followUp == u"none")
+        return; // the row keeps what was read until the record is shown again
+    CatalogueModel full(c.session());
+    full.RefreshCatalogue();
+    full.finishLoading();
+    QCOMPARE(picture(m), picture(full));
+}
+
+// A read that fails elsewhere in the shared transaction ends it, and with it the list being read:
+// the list is said to be cut short, never shown as if it were whole.
+void TestCatalogueStream::failedReadElsewhereIsReported()
+{
+    TestCatalogue &c = *m_catalogue;
+    CatalogueModel m(c.session());
+    QSignalSpy finished(&m, &CatalogueModel::loadFinished);
+    QSignalSpy failed(&m, &CatalogueModel::loadFailed);
+    m.RefreshCatalogue();
+    QVERIFY(m.isLoading());
+    auto &q = c.session().ReadQuery;
+    q.setSql(QStringLiteral("SELECT \"nothing\" FROM whisky"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, q.open());
+    QTRY_VERIFY_WITH_TIMEOUT(!m.isLoading(), WaitMs);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(m.rowCount() < Records);
+    // The next refill reads the whole list again.
+    m.RefreshCatalogue();
+    m.finishLoading();
+    QCOMPARE(m.rowCount(), Records);
 }
 
 QTEST_MAIN(TestCatalogueStream)

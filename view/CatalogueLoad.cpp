@@ -8,12 +8,6 @@
 
 #include <algorithm>
 
-void CatalogueModel::restartReading()
-{
-    // A fresh snapshot sees every commit so far; the stored notes' ids stay valid across it.
-    m_read.commit();
-}
-
 void CatalogueModel::startLoad(const QString &sql, CatalogueNode &parent, int groupSelector,
                                bool refill)
 {
@@ -34,9 +28,14 @@ void CatalogueModel::readRows(std::vector<std::unique_ptr<CatalogueNode>> &into,
 {
     if (!m_load.active)
         return;
-    // Whatever was opened elsewhere on this transaction ended it (a disconnect): nothing more.
+    // The transaction ended under the cursor: the catalogue was closed (nothing more to read),
+    // or a failing read elsewhere in the shared transaction cut the list short (said as a
+    // failure, never shown as the whole list).
     if (!m_list.isOpen()) {
         endLoad();
+        if (m_notesAttachment && m_session.CatalogueDb.attachment() == m_notesAttachment)
+            throw db::DbError(QStringLiteral("Reading the list was cut short: another read on "
+                                             "the catalogue failed. Refresh to see every row."));
         return;
     }
     QElapsedTimer clock;
@@ -57,6 +56,11 @@ void CatalogueModel::readRows(std::vector<std::unique_ptr<CatalogueNode>> &into,
             m_visCount += node->data.vcount;
         } else {
             FillRecordNodeDeferred(*node, m_list, m_load.columns, m_load.pool);
+            if (m_load.seen.contains(node->data.wid)) {
+                m_list.next();
+                continue;
+            }
+            m_load.seen.insert(node->data.wid);
             if (countRecords)
                 ++m_visCount;
             if (m_selWID >= 0 && node->data.wid == m_selWID) {
@@ -131,6 +135,7 @@ void CatalogueModel::endLoad()
     m_list.close();
     m_load.active = false;
     m_load.pool = TextPool();
+    m_load.seen = {};
 }
 
 void CatalogueModel::cancelLoading()

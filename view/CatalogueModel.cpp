@@ -35,8 +35,8 @@ private:
 } // namespace
 
 CatalogueModel::CatalogueModel(db::CatalogueSession &session, QObject *parent)
-    : QAbstractItemModel(parent), m_session(session), m_read(session.CatalogueDb), m_list(m_read),
-      m_record(m_read)
+    : QAbstractItemModel(parent), m_session(session), m_read(session.ReadTransaction),
+      m_list(m_read), m_record(m_read)
 {
     m_root.childrenLoaded = true;
     m_list.setFetchBlobs(false);
@@ -57,7 +57,6 @@ void CatalogueModel::RefreshCatalogue()
 {
     cancelLoading();
     m_session.MainTransaction.commit();
-    restartReading();
     m_visCount = 0;
     m_shownChoices = m_choices;
     const int groupField = m_shownChoices.GroupField;
@@ -90,7 +89,6 @@ void CatalogueModel::WhiskyTreeInitChildren(const QModelIndex &group)
         return;
     finishLoading();
     m_session.MainTransaction.commit();
-    restartReading();
     const QString sql =
         BuildCatalogueQuery(m_shownChoices, m_shownChoices.GroupField, true, node->data.groupId);
 
@@ -298,7 +296,6 @@ void CatalogueModel::fetchMore(const QModelIndex &parent)
     try {
         finishLoading();
         m_session.MainTransaction.commit();
-        restartReading();
         const QString sql = BuildCatalogueQuery(m_shownChoices, m_shownChoices.GroupField, true,
                                                 node->data.groupId);
         BusyCursor busy;

@@ -8,6 +8,7 @@
 #include "Transaction.h"
 
 #include <QAbstractItemModel>
+#include <QSet>
 #include <QTimer>
 
 #include <deque>
@@ -21,7 +22,8 @@ struct CatalogueSession;
 
 // The catalogue as a tree: record nodes when the view is not grouped, else group nodes whose
 // records are loaded the first time the group is expanded. Every refill commits MainTransaction
-// and runs one query in a read transaction of its own; nodes own their data and are freed at the
+// and runs one query in the session's ReadTransaction (read committed, read-only), so reading
+// never ends or waits for the user's pending edits; nodes own their data and are freed at the
 // next refill. One column.
 //
 // Loads stream: the first rows join the tree at once, the rest a batch at a time from the event
@@ -155,6 +157,9 @@ private:
         CatalogueColumns columns;
         TextPool pool;
         std::vector<std::unique_ptr<CatalogueNode>> waiting; // read, not yet in the tree
+        // A read committed cursor sees commits made while it streams: a record changed after
+        // it was read may come again further on, and shows once.
+        QSet<qint32> seen;
     };
 
     CatalogueNode *nodeOf(const QModelIndex &index) const;
@@ -169,7 +174,6 @@ private:
     void continueLoading();
     void endLoad();
     void emitPendingSelection();
-    void restartReading();
     void loadNotesOf(CatalogueNode &node);
     // loadNotesOf() for the view's own needs: false when reading failed (reported later).
     bool wantNotes(CatalogueNode &node);
@@ -183,8 +187,9 @@ private:
                     std::optional<qint32> lookupId) const;
 
     db::CatalogueSession &m_session;
-    // Reads run here, never in the transaction holding the user's pending edits.
-    db::Transaction m_read;
+    // The session's ReadTransaction: reads run there, never in the transaction holding the
+    // user's pending edits.
+    db::Transaction &m_read;
     db::Query m_list;
     db::Query m_record;
     Load m_load;

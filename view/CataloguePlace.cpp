@@ -117,7 +117,6 @@ bool CatalogueModel::refreshRecord(qint32 wid)
         return false;
     finishLoading();
     m_session.MainTransaction.commit();
-    restartReading();
 
     const bool grouped = m_shownChoices.GroupField >= 0;
     auto fresh = std::make_unique<CatalogueNode>();
