@@ -1,7 +1,9 @@
 #include "Catalogue.h"
 
 #include "CatalogueSession.h"
+#include "ErrorKind.h"
 #include "Schema.h"
+#include "ServerPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,10 +116,62 @@ QString CatalogueFileProblem(const QString &path)
     return {};
 }
 
+namespace {
+
+// A server database cannot be built under another name and moved: it is created where asked and
+// dropped again when its schema did not get in whole.
+int createOrOpenOnServer(CatalogueSession &s, const QString &path, int version,
+                         const Credentials &credentials, const CreationFailureReporter &report,
+                         QString *openFailure)
+{
+    s.CatalogueDb.disconnect();
+    s.CatalogueDb.setDatabaseName(path);
+    s.CatalogueDb.setCredentials(credentials);
+    try {
+        s.CatalogueDb.connect();
+    } catch (const DbError &e) {
+        if (KindOf(e) != ErrorKind::MissingDatabase) {
+            if (openFailure)
+                *openFailure = e.message();
+            return 2;
+        }
+    }
+    if (s.CatalogueDb.isConnected()) {
+        try {
+            UpgradeCatalogueSchema(s, version);
+            return 0;
+        } catch (const DbError &e) {
+            if (openFailure)
+                *openFailure = e.message();
+            return 2;
+        }
+    }
+    try {
+        s.CatalogueDb.createDatabase();
+        RunCreationScript(s);
+        SeedCatalogue(s, version);
+        return 0;
+    } catch (const DbError &e) {
+        if (report)
+            report(QStringLiteral("4:") + e.message());
+        try {
+            s.CatalogueDb.dropDatabase();
+        } catch (const DbError &) {
+            // The engine's complaint about the drop adds nothing to the one reported.
+        }
+        s.CatalogueDb.disconnect();
+        return 2;
+    }
+}
+
+} // namespace
+
 int CreateOrOpenCatalogue(CatalogueSession &s, const QString &path, int version,
                           const Credentials &credentials, const CreationFailureReporter &report,
                           QString *openFailure)
 {
+    if (IsServerPath(path))
+        return createOrOpenOnServer(s, path, version, credentials, report, openFailure);
     if (QFileInfo::exists(path))
         return OpenCatalogueFile(s, path, version, credentials, openFailure);
     s.CatalogueDb.disconnect();

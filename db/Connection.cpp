@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "Engine.h"
+#include "ServerPath.h"
 #include "Transaction.h"
 
 #include <QFile>
@@ -46,6 +47,24 @@ void Connection::createDatabase()
 {
     disconnect();
     open(true);
+}
+
+void Connection::setDatabaseName(const QString &path)
+{
+    m_databaseName = path;
+    m_remote = IsServerPath(path);
+}
+
+void Connection::dropDatabase()
+{
+    if (!m_attachment)
+        return;
+    for (Transaction *t : m_transactions) {
+        t->rollbackQuietly();
+        t->releaseQueries();
+    }
+    engine::finish(m_attachment, [](IAttachment *a, auto *status) { a->dropDatabase(status); });
+    ++m_generation;
 }
 
 void Connection::open(bool create)

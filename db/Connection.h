@@ -26,15 +26,19 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    void setDatabaseName(const QString &path) { m_databaseName = path; }
+    void setDatabaseName(const QString &path);
     const QString &databaseName() const { return m_databaseName; }
     void setCredentials(const Credentials &c) { m_credentials = c; }
     const Credentials &credentials() const { return m_credentials; }
 
     bool isConnected() const { return m_attachment != nullptr; }
+    // The database is on a Firebird server, reached through the client library's remote provider.
+    bool isRemote() const { return m_remote; }
     void connect();
     // Creates the file (page size 4096, UNICODE_FSS, dialect 3) and stays connected to it.
     void createDatabase();
+    // Deletes the connected database; for a server catalogue whose creation did not finish.
+    void dropDatabase();
     // Rolls back whatever is still active, then detaches. Never throws.
     void disconnect() noexcept;
 
@@ -50,6 +54,7 @@ private:
     void detach(Transaction *t);
 
     QString m_databaseName;
+    bool m_remote = false;
     Credentials m_credentials;
     engine::AttachmentHolder m_attachment;
     std::vector<Transaction *> m_transactions;

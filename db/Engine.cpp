@@ -50,7 +50,16 @@ DbError toError(Firebird::IStatus *status)
     util()->formatStatus(buffer, sizeof buffer, status);
     char state[FB_SQLSTATE_SIZE] = {};
     fb_sqlstate(state, status->getErrors());
-    return DbError(QString::fromUtf8(buffer).trimmed(), QString::fromLatin1(state));
+    // The vector is pairs of a kind and a value; a string argument's value is a pointer and a
+    // counted string's is a length and a pointer.
+    QList<long> codes;
+    for (const ISC_STATUS *v = status->getErrors(); *v != isc_arg_end;) {
+        const ISC_STATUS kind = *v++;
+        if (kind == isc_arg_gds)
+            codes << long(*v);
+        v += kind == isc_arg_cstring ? 2 : 1;
+    }
+    return DbError(QString::fromUtf8(buffer).trimmed(), QString::fromLatin1(state), codes);
 }
 
 DbError toError(const Firebird::FbException &e) { return toError(e.getStatus()); }

@@ -29,15 +29,21 @@ void Transaction::start()
     m_connection.connect();
     static const unsigned char write[] = {isc_tpb_version3, isc_tpb_concurrency, isc_tpb_wait,
                                           isc_tpb_write};
+    // Another client's pending edit of the same row would hold the window for as long as that
+    // client keeps it; give up after a few seconds and report a conflict instead.
+    static const unsigned char sharedWrite[] = {
+        isc_tpb_version3,         isc_tpb_concurrency, isc_tpb_wait, isc_tpb_lock_timeout, 1,
+        ServerLockTimeoutSeconds, isc_tpb_write};
     // Record versions: a read sees the last committed value and never waits for a writer.
     static const unsigned char read[] = {isc_tpb_version3, isc_tpb_read_committed,
                                          isc_tpb_rec_version, isc_tpb_nowait, isc_tpb_read};
     const bool forWrite = m_kind == Kind::Write;
+    const bool shared = forWrite && m_connection.isRemote();
+    const unsigned length = shared ? sizeof sharedWrite : forWrite ? sizeof write : sizeof read;
+    const unsigned char *tpb = shared ? sharedWrite : forWrite ? write : read;
     engine::Status status;
-    m_transaction.reset(engine::call([&] {
-        return m_connection.attachment()->startTransaction(
-            status.get(), forWrite ? sizeof write : sizeof read, forWrite ? write : read);
-    }));
+    m_transaction.reset(engine::call(
+        [&] { return m_connection.attachment()->startTransaction(status.get(), length, tpb); }));
     ++m_starts;
 }
 

@@ -18,6 +18,8 @@ class Query;
 class Transaction final {
 public:
     enum class Kind { Write, Read };
+    // How long a write on a server waits for another client's lock before it fails as a conflict.
+    static constexpr unsigned char ServerLockTimeoutSeconds = 5;
 
     explicit Transaction(Connection &connection, Kind kind = Kind::Write);
     ~Transaction();
