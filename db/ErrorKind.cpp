@@ -11,18 +11,15 @@ ErrorKind KindOf(const DbError &e)
         switch (code) {
         case isc_update_conflict:
         case isc_deadlock:
-        case isc_lock_timeout:
-            return ErrorKind::UpdateConflict;
+        case isc_lock_timeout: return ErrorKind::UpdateConflict;
         case isc_network_error:
         case isc_net_read_err:
         case isc_net_write_err:
         case isc_conn_lost:
         case isc_lost_db_connection:
         case isc_att_shutdown:
-        case isc_shutdown:
-            return ErrorKind::ConnectionLost;
-        default:
-            break;
+        case isc_shutdown: return ErrorKind::ConnectionLost;
+        default: break;
         }
     }
     if (codes.contains(isc_io_error) && codes.contains(isc_io_open_err))

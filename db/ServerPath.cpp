@@ -10,15 +10,16 @@ namespace {
 // A host name, an IPv4 address or a bracketed IPv6 one; then an optional "/port".
 const QRegularExpression &plainForm()
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^([A-Za-z0-9][A-Za-z0-9.-]*|\[[0-9A-Fa-f:.]+\])(?:/([A-Za-z0-9_-]+))?:(.+)$)"));
+    static const QRegularExpression re(QStringLiteral(
+        R"(^([A-Za-z0-9][A-Za-z0-9.-]*|\[[0-9A-Fa-f:.]+\])(?:/([A-Za-z0-9_-]+))?:(.+)$)"));
     return re;
 }
 
 const QRegularExpression &urlForm()
 {
     static const QRegularExpression re(
-        QStringLiteral(R"(^inet[46]?://([A-Za-z0-9][A-Za-z0-9.-]*|\[[0-9A-Fa-f:.]+\])(?::([A-Za-z0-9_-]+))?/(.+)$)"),
+        QStringLiteral(
+            R"(^inet[46]?://([A-Za-z0-9][A-Za-z0-9.-]*|\[[0-9A-Fa-f:.]+\])(?::([A-Za-z0-9_-]+))?/(.+)$)"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -53,7 +54,8 @@ QString ServerConnectionString(const ServerAddress &address)
     const QString host = address.host.trimmed();
     const QString port = address.port.trimmed();
     const QString database = address.database.trimmed();
-    const QString s = port.isEmpty() ? host + u':' + database : host + u'/' + port + u':' + database;
+    const QString s =
+        port.isEmpty() ? host + u':' + database : host + u'/' + port + u':' + database;
     const auto parsed = ParseServerPath(s);
     if (!parsed || parsed->host != host || parsed->port != port || parsed->database != database)
         return {};

@@ -19,8 +19,7 @@ namespace {
 
 const QString ServerProgram = QStringLiteral("/usr/sbin/firebird");
 const QString LibraryFolder = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
-const QString SystemSecurityDatabase =
-    QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb");
+const QString SystemSecurityDatabase = QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb");
 const QString PasswordFile = QStringLiteral("/etc/firebird/3.0/SYSDBA.password");
 constexpr int StartTimeoutMs = 15000;
 constexpr int StopGraceMs = 8000;
@@ -123,7 +122,8 @@ bool FirebirdServer::writeRoot()
 
     QFile passwords(PasswordFile);
     if (!passwords.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot read %1: %2").arg(PasswordFile, passwords.errorString()));
+        return fail(
+            QStringLiteral("cannot read %1: %2").arg(PasswordFile, passwords.errorString()));
     static const QRegularExpression line(QStringLiteral(R"re(^ISC_PASSWORD="?([^"\n]*)"?)re"),
                                          QRegularExpression::MultilineOption);
     m_sysdbaPassword = line.match(QString::fromLocal8Bit(passwords.readAll())).captured(1);
@@ -137,7 +137,8 @@ bool FirebirdServer::start()
     if (!m_dir.isValid())
         return fail(QStringLiteral("no temporary folder"));
     if (!QFile::exists(ServerProgram))
-        return fail(QStringLiteral("%1 is missing (package firebird3.0-server)").arg(ServerProgram));
+        return fail(
+            QStringLiteral("%1 is missing (package firebird3.0-server)").arg(ServerProgram));
     // A second start (after stop()) keeps the port, the folder and the user.
     const bool again = m_port != 0;
     if (!again) {
@@ -156,7 +157,8 @@ bool FirebirdServer::start()
     m_process.setWorkingDirectory(m_dir.path());
     m_process.start(ServerProgram, {});
     if (!m_process.waitForStarted(StartTimeoutMs))
-        return fail(QStringLiteral("%1 did not start: %2").arg(ServerProgram, m_process.errorString()));
+        return fail(
+            QStringLiteral("%1 did not start: %2").arg(ServerProgram, m_process.errorString()));
     if (!waitListening(StartTimeoutMs))
         return fail(QStringLiteral("the server did not listen on port %1 within %2 ms: %3")
                         .arg(m_port)

@@ -35,10 +35,7 @@ private:
     FirebirdServer m_server;
 };
 
-void TestServerDb::initTestCase()
-{
-    QVERIFY2(m_server.start(), qPrintable(m_server.error()));
-}
+void TestServerDb::initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.error())); }
 
 std::unique_ptr<CatalogueSession> TestServerDb::open(const QString &name)
 {
@@ -69,22 +66,47 @@ void TestServerDb::parsesConnectionStrings_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("host and path") << "cellar.example:/srv/club/cellar.wdb" << true
-                                   << "cellar.example" << "" << "/srv/club/cellar.wdb" << "cellar";
+    QTest::newRow("host and path")
+        << "cellar.example:/srv/club/cellar.wdb" << true << "cellar.example"
+        << ""
+        << "/srv/club/cellar.wdb"
+        << "cellar";
     QTest::newRow("host, port, path") << "10.0.0.5/3051:/data/bar.wdb" << true << "10.0.0.5"
-                                      << "3051" << "/data/bar.wdb" << "bar";
-    QTest::newRow("alias") << "club:cellar" << true << "club" << "" << "cellar" << "cellar";
-    QTest::newRow("service name") << "club/gds_db:cellar" << true << "club" << "gds_db"
-                                  << "cellar" << "cellar";
-    QTest::newRow("url") << "inet://club:3052//srv/cellar.fdb" << true << "club" << "3052"
-                         << "/srv/cellar.fdb" << "cellar";
-    QTest::newRow("ipv6") << "[::1]/3050:/srv/a.wdb" << true << "[::1]" << "3050" << "/srv/a.wdb"
+                                      << "3051"
+                                      << "/data/bar.wdb"
+                                      << "bar";
+    QTest::newRow("alias") << "club:cellar" << true << "club"
+                           << ""
+                           << "cellar"
+                           << "cellar";
+    QTest::newRow("service name") << "club/gds_db:cellar" << true << "club"
+                                  << "gds_db"
+                                  << "cellar"
+                                  << "cellar";
+    QTest::newRow("url") << "inet://club:3052//srv/cellar.fdb" << true << "club"
+                         << "3052"
+                         << "/srv/cellar.fdb"
+                         << "cellar";
+    QTest::newRow("ipv6") << "[::1]/3050:/srv/a.wdb" << true << "[::1]"
+                          << "3050"
+                          << "/srv/a.wdb"
                           << "a";
-    QTest::newRow("absolute file") << "/home/me/my:cellar.wdb" << false << "" << "" << ""
+    QTest::newRow("absolute file") << "/home/me/my:cellar.wdb" << false << ""
+                                   << ""
+                                   << ""
                                    << "my:cellar";
-    QTest::newRow("relative file") << "cellar.wdb" << false << "" << "" << "" << "cellar";
-    QTest::newRow("control character") << "club:cel\nlar" << false << "" << "" << "" << "";
-    QTest::newRow("empty host") << ":/srv/a.wdb" << false << "" << "" << "" << "";
+    QTest::newRow("relative file") << "cellar.wdb" << false << ""
+                                   << ""
+                                   << ""
+                                   << "cellar";
+    QTest::newRow("control character") << "club:cel\nlar" << false << ""
+                                       << ""
+                                       << ""
+                                       << "";
+    QTest::newRow("empty host") << ":/srv/a.wdb" << false << ""
+                                << ""
+                                << ""
+                                << "";
 }
 
 void TestServerDb::parsesConnectionStrings()
@@ -169,7 +191,8 @@ void TestServerDb::conflictingWrites_data()
 {
     QTest::addColumn<Interfere>("interfere");
     QTest::addColumn<int>("wid");
-    const QString update = QStringLiteral(R"(UPDATE whisky SET "name" = 'theirs' WHERE "wid" IN (1, 2))");
+    const QString update =
+        QStringLiteral(R"(UPDATE whisky SET "name" = 'theirs' WHERE "wid" IN (1, 2))");
     QTest::newRow("committed meanwhile") << Interfere([update](CatalogueSession &other) {
         other.MainQuery.setSql(update);
         other.MainQuery.execute();
