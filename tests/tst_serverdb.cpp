@@ -6,6 +6,9 @@
 #include "DbError.h"
 #include "ErrorKind.h"
 #include "ServerPath.h"
+#include "SharedCatalogue.h"
+
+#include <QSignalSpy>
 
 #include <QTest>
 #include <functional>
@@ -24,6 +27,7 @@ private slots:
     void refusesWrongLogin();
     void conflictingWrites_data();
     void conflictingWrites();
+    void changesReachOtherClients();
     // Stops and restarts the server: keep it last.
     void lostServerAndReconnect();
 
@@ -234,6 +238,38 @@ void TestServerDb::conflictingWrites()
     theirs->MainTransaction.commit();
     QCOMPARE(scalar(*mine, nameOf), QStringLiteral("theirs"));
     mine->MainTransaction.commit();
+}
+
+// A commit in one client reaches the other through the event of a shared catalogue, also after
+// the other has attached again.
+void TestServerDb::changesReachOtherClients()
+{
+    auto mine = open(QStringLiteral("events.wdb"));
+    auto theirs = open(QStringLiteral("events.wdb"));
+    QVERIFY(mine && theirs);
+    QVERIFY(!IsShared(*theirs));
+    ShareCatalogue(*mine);
+    ShareCatalogue(*mine);
+    QVERIFY(IsShared(*theirs));
+
+    ChangeListener listener(theirs->CatalogueDb);
+    QSignalSpy changed(&listener, &ChangeListener::changed);
+    listener.start();
+    const auto commitOne = [&](int wid) {
+        mine->MainQuery.setSql(
+            QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(%1, 'x'))").arg(wid));
+        mine->MainQuery.execute();
+        mine->MainTransaction.commit();
+    };
+    commitOne(1);
+    QTRY_VERIFY_WITH_TIMEOUT(changed.count() >= 1, 5000);
+
+    theirs->CatalogueDb.disconnect();
+    theirs->CatalogueDb.connect();
+    listener.start();
+    changed.clear();
+    commitOne(2);
+    QTRY_VERIFY_WITH_TIMEOUT(changed.count() >= 1, 5000);
 }
 
 // The server gone: the failure says so, and once it is back a new attachment works.
