@@ -158,8 +158,8 @@ const char *const SeedLists[5] = {
     "",
     "Scotch,Irish",
     "Single Malt,Single Grain,Blended,Vatted",
-    "Cluster A,Cluster B,Cluster C,Cluster D,Cluster E,Cluster F,Cluster G,Cluster H,Cluster "
-    "I,Cluster J",
+    ("Cluster A,Cluster B,Cluster C,Cluster D,Cluster E,"
+     "Cluster F,Cluster G,Cluster H,Cluster I,Cluster J"),
 };
 
 void SeedCatalogue(CatalogueSession &s, int version)

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,11 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 } // namespace
@@ -38,9 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray once = readAll(saved);
     IniFile second;
     second.load(saved);
-    // An empty file has no encoding to keep.
-    if (second.text() != first.text() ||
-        (!first.text().isEmpty() && second.encoding() != first.encoding())) {
+    // Plain ASCII without a byte order mark is the same bytes in UTF-8 and in Windows-1252, so
+    // only a text with other characters has an encoding to keep.
+    const bool ambiguous =
+        first.encoding() == TextEncoding::Windows1252 || first.encoding() == TextEncoding::Utf8;
+    const bool hasEncoding = !first.text().isEmpty() && !(ambiguous && isAscii(first.text()));
+    if (second.text() != first.text() || (hasEncoding && second.encoding() != first.encoding())) {
         std::fprintf(stderr, "read back as:\n%s\ninstead of:\n%s\n", qPrintable(second.text()),
                      qPrintable(first.text()));
         std::abort();
