@@ -10,10 +10,7 @@
 #include "CatalogueGuard.h"
 #include "CatalogueSession.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QMessageBox>
 
 namespace edit {
@@ -30,46 +27,29 @@ std::unique_ptr<TRecordDlg> createDialog(RecordHost &host)
     return dialog;
 }
 
-void setIfPositive(QLineEdit *edit, double value, const QString &text)
-{
-    if (value > 0)
-        edit->setText(text);
-}
+QString positiveText(double value, const QString &text) { return value > 0 ? text : QString(); }
 
-// Fills the dialog from a stored record; the year boxes run the age rule as they are filled.
-void fillDialog(TRecordDlg &dlg, const CatalogueNodeData &node, db::CatalogueSession &s)
+// The values the edit command shows for a stored record, with its picture when it can be read.
+RecordInput storedInput(const CatalogueNodeData &node, db::CatalogueSession &s)
 {
-    dlg.NameEdit->setText(node.name);
-    setIfPositive(dlg.AgeEdit, node.age, QString::number(node.age));
-    setIfPositive(dlg.DistEdit, node.distilled, QString::number(node.distilled));
-    setIfPositive(dlg.BotEdit, node.bottled, QString::number(node.bottled));
-    setIfPositive(dlg.StrengthEdit, node.strength, FormatShortNumber(node.strength));
-    setIfPositive(dlg.VolumeEdit, node.volume, FormatShortNumber(node.volume));
-    dlg.DistCombo->setEditText(node.distillery);
-    dlg.CatCombo->setEditText(node.category);
-    dlg.TypeCombo->setEditText(node.type);
-    dlg.GroupCombo->setEditText(node.group);
-    dlg.BottlerCombo->setEditText(node.bottler);
-    dlg.ColorCombo->setEditText(node.color);
-    TRecordDlg::setMemoText(dlg.NoseMemo, node.nose);
-    TRecordDlg::setMemoText(dlg.TasteMemo, node.taste);
-    TRecordDlg::setMemoText(dlg.FinishMemo, node.finish);
-    TRecordDlg::setMemoText(dlg.CommentMemo, node.comment);
-    TRecordDlg::setMemoText(dlg.URLMemo, node.url);
-    dlg.LocationCombo->setEditText(node.location);
-    setIfPositive(dlg.PriceEdit, node.price, FormatShortNumber(node.price));
-    setIfPositive(dlg.RatingEdit, node.rating, QString::number(node.rating));
-    dlg.WishCheck->setChecked(node.wish);
-
-    if (node.img > 0) {
-        QImage picture;
-        bool transparent = false;
-        if (LoadRecordPicture(s, node.img, picture, transparent)) {
-            if (!picture.isNull())
-                dlg.showPicture(picture);
-            dlg.TransparentCheck->setChecked(transparent);
-        }
-    }
+    using F = db::Field;
+    RecordInput in;
+    in[F::Name] = node.name;
+    in[F::Age] = positiveText(node.age, QString::number(node.age));
+    in[F::Distilled] = positiveText(node.distilled, QString::number(node.distilled));
+    in[F::Bottled] = positiveText(node.bottled, QString::number(node.bottled));
+    in[F::Strength] = positiveText(node.strength, FormatShortNumber(node.strength));
+    in[F::Volume] = positiveText(node.volume, FormatShortNumber(node.volume));
+    in[F::Price] = positiveText(node.price, FormatShortNumber(node.price));
+    in[F::Rating] = positiveText(node.rating, QString::number(node.rating));
+    for (const F field : NoteFields)
+        in[field] = StoredFieldText(field, node);
+    for (const F field : LookupFields)
+        in[field] = StoredFieldText(field, node);
+    in.wish = node.wish;
+    if (node.img > 0 && LoadRecordPicture(s, node.img, in.picture, in.transparent))
+        in.hasPicture = !in.picture.isNull();
+    return in;
 }
 
 // Shows the dialog until its inputs are written or it is cancelled: a write that fails reopens it
@@ -78,7 +58,7 @@ template <typename Write> bool execUntilWritten(RecordHost &host, TRecordDlg &di
 {
     while (dialog.exec() == QDialog::Accepted) {
         try {
-            write(RecordInput::fromDialog(dialog));
+            write(dialog.input());
             return true;
         } catch (const RecordWriteError &e) {
             QString text = e.message();
@@ -119,7 +99,7 @@ void EditActExecute(RecordHost &host)
     const CatalogueNodeData stored = *focused; // showing the change below frees the node
     const db::CatalogueGuard guard(host.session().CatalogueDb);
     auto dialog = createDialog(host);
-    fillDialog(*dialog, stored, host.session());
+    dialog->setInput(storedInput(stored, host.session()));
     execUntilWritten(host, *dialog, [&](const RecordInput &in) {
         guard.check();
         UpdateRecord(host.session(), stored, in);

@@ -76,6 +76,29 @@ QString memoText(const QPlainTextEdit *memo)
     return text;
 }
 
+QString controlText(const QWidget *control)
+{
+    if (const auto *edit = qobject_cast<const QLineEdit *>(control))
+        return edit->text();
+    if (const auto *combo = qobject_cast<const QComboBox *>(control))
+        return combo->currentText();
+    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(control))
+        return memoText(memo);
+    return {};
+}
+
+void setControlText(QWidget *control, const QString &text)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        edit->setText(text);
+    else if (auto *combo = qobject_cast<QComboBox *>(control))
+        combo->setEditText(text);
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
+        TRecordDlg::setMemoText(memo, text);
+}
+
+using F = db::Field;
+
 } // namespace
 
 TRecordDlg::TRecordDlg(db::CatalogueSession &session, QWidget *parent) : QDialog(parent)
@@ -103,13 +126,13 @@ void TRecordDlg::limitInputs(db::CatalogueSession &session)
     const auto whisky = [&limits](const char *column) {
         return limits.value(QStringLiteral("WHISKY.") + QLatin1String(column));
     };
-    const std::pair<QLineEdit *, const char *> numbers[] = {
-        {AgeEdit, "age"},           {DistEdit, "distilled"}, {BotEdit, "bottled"},
-        {StrengthEdit, "strength"}, {VolumeEdit, "volume"},  {PriceEdit, "price"},
-        {RatingEdit, "rating"}};
-    for (const auto &[box, column] : numbers) {
-        const db::ColumnLimit limit = whisky(column);
-        const bool whole = box == AgeEdit || box == DistEdit || box == BotEdit || box == RatingEdit;
+    for (const F field : PlainFields) {
+        const db::FieldInfo &info = db::fieldInfo(field);
+        if (info.kind != db::FieldKind::Number && info.kind != db::FieldKind::Decimal)
+            continue;
+        auto *box = static_cast<QLineEdit *>(fieldControl(field));
+        const db::ColumnLimit limit = whisky(info.recordColumn);
+        const bool whole = info.kind == db::FieldKind::Number;
         const int scale = limit.number ? limit.scale : (whole ? 0 : UnknownScale);
         const double max = limit.number ? limit.max : (whole ? UnknownWholeMax : UnknownDecimalMax);
         box->setValidator(new NumberValidator(scale, max, box));
@@ -119,45 +142,79 @@ void TRecordDlg::limitInputs(db::CatalogueSession &session)
         return limit.characters > 0 ? std::min(limit.characters, db::LookupValueLength)
                                     : db::LookupValueLength;
     };
-    NameEdit->setMaxLength(textLength(whisky("name")));
-    for (int k = 0; k < db::LookupKindCount; ++k) {
-        const auto *combo = qobject_cast<QComboBox *>(inputControl(15 + k));
-        const db::ColumnLimit limit = limits.value(
-            QLatin1String(db::LookupKinds[std::size_t(k)].table) + QStringLiteral(".value"));
+    NameEdit->setMaxLength(textLength(whisky(db::fieldInfo(F::Name).recordColumn)));
+    for (const F field : LookupFields) {
+        const auto *combo = static_cast<QComboBox *>(fieldControl(field));
+        const db::ColumnLimit limit =
+            limits.value(QLatin1String(db::lookupInfo(*db::fieldInfo(field).lookup).table) +
+                         QStringLiteral(".value"));
         combo->lineEdit()->setMaxLength(textLength(limit));
     }
 }
 
-QWidget *TRecordDlg::inputControl(int input) const
+QWidget *TRecordDlg::fieldControl(db::Field field) const
 {
-    switch (input) {
-    case 0: return NameEdit;
-    case 1: return AgeEdit;
-    case 2: return StrengthEdit;
-    case 3: return VolumeEdit;
-    case 4: return PriceEdit;
-    case 5: return RatingEdit;
-    case 8: return DistEdit;
-    case 9: return BotEdit;
-    case 10: return NoseMemo;
-    case 11: return TasteMemo;
-    case 12: return FinishMemo;
-    case 13: return CommentMemo;
-    case 14: return URLMemo;
-    case 15: return LocationCombo;
-    case 16: return DistCombo;
-    case 17: return CatCombo;
-    case 18: return TypeCombo;
-    case 19: return GroupCombo;
-    case 20: return BottlerCombo;
-    case 21: return ColorCombo;
-    case WishInput: return WishCheck;
-    case PictureInput: return OpenBtn;
+    switch (field) {
+    case F::Name: return NameEdit;
+    case F::Age: return AgeEdit;
+    case F::Strength: return StrengthEdit;
+    case F::Volume: return VolumeEdit;
+    case F::Price: return PriceEdit;
+    case F::Rating: return RatingEdit;
+    case F::Distilled: return DistEdit;
+    case F::Bottled: return BotEdit;
+    case F::Nose: return NoseMemo;
+    case F::Taste: return TasteMemo;
+    case F::Finish: return FinishMemo;
+    case F::Comment: return CommentMemo;
+    case F::Url: return URLMemo;
+    case F::Location: return LocationCombo;
+    case F::Distillery: return DistCombo;
+    case F::Category: return CatCombo;
+    case F::Type: return TypeCombo;
+    case F::Group: return GroupCombo;
+    case F::Bottler: return BottlerCombo;
+    case F::Color: return ColorCombo;
     default: return nullptr;
     }
 }
 
-void TRecordDlg::focusInput(int input)
+QWidget *TRecordDlg::inputControl(Input input) const
+{
+    if (input == Input::Wish)
+        return WishCheck;
+    if (input == Input::Picture)
+        return OpenBtn;
+    const std::optional<db::Field> field = db::fieldOf(int(input));
+    return field ? fieldControl(*field) : nullptr;
+}
+
+void TRecordDlg::setInput(const RecordInput &in)
+{
+    // The age comes before the years: filling them may replace it, as typing them would.
+    for (const F field : DialogFields)
+        setControlText(fieldControl(field), in[field]);
+    WishCheck->setChecked(in.wish);
+    TransparentCheck->setChecked(in.transparent);
+    if (!in.picture.isNull())
+        showPicture(in.picture);
+}
+
+RecordInput TRecordDlg::input() const
+{
+    RecordInput in;
+    for (const F field : DialogFields)
+        in[field] = controlText(fieldControl(field));
+    in.wish = WishCheck->isChecked();
+    in.transparent = TransparentCheck->isChecked();
+    in.imageChanged = fImageChanged;
+    in.imagePath = fImagePath;
+    in.imageRemoved = fImageRemoved;
+    in.hasPicture = hasPicture();
+    return in;
+}
+
+void TRecordDlg::focusInput(Input input)
 {
     if (QWidget *control = inputControl(input)) {
         control->setFocus(Qt::OtherFocusReason);
@@ -177,9 +234,12 @@ void TRecordDlg::accept()
 bool TRecordDlg::dropControlCharacters()
 {
     QStringList changed;
-    int first = -1;
-    for (int field : {0, 16, 20, 17, 18, 19, 15, 21, 10, 11, 12, 13, 14}) {
-        QWidget *control = inputControl(field);
+    std::optional<F> first;
+    // In the order they are laid out.
+    for (const F field :
+         {F::Name, F::Distillery, F::Bottler, F::Category, F::Type, F::Group, F::Location, F::Color,
+          F::Nose, F::Taste, F::Finish, F::Comment, F::Url}) {
+        QWidget *control = fieldControl(field);
         if (auto *edit = qobject_cast<QLineEdit *>(control)) {
             QString text = edit->text();
             if (db::DropRefusedControls(text) == 0)
@@ -196,8 +256,8 @@ bool TRecordDlg::dropControlCharacters()
                 continue;
             memo->setPlainText(text);
         }
-        changed << InputName(field);
-        if (first < 0)
+        changed << InputName(inputOf(field));
+        if (!first)
             first = field;
     }
     if (changed.isEmpty())
@@ -205,7 +265,7 @@ bool TRecordDlg::dropControlCharacters()
     showNote(this, QStringLiteral("Control characters were removed from %1. Check the text, then "
                                   "press OK again.")
                        .arg(changed.join(QLatin1String(", "))));
-    focusInput(first);
+    focusInput(inputOf(*first));
     return false;
 }
 
@@ -214,8 +274,9 @@ bool TRecordDlg::dropControlCharacters()
 bool TRecordDlg::readNumberBoxes()
 {
     using State = NumberReading::State;
-    for (int field : {1, 8, 9, 2, 3, 4, 5}) {
-        auto *box = static_cast<QLineEdit *>(inputControl(field));
+    for (const F field :
+         {F::Age, F::Distilled, F::Bottled, F::Strength, F::Volume, F::Price, F::Rating}) {
+        auto *box = static_cast<QLineEdit *>(fieldControl(field));
         const auto *validator = static_cast<const NumberValidator *>(box->validator());
         const QString text = box->text().trimmed();
         const NumberReading r = ReadNumberBox(text, validator->scale(), validator->max());
@@ -235,19 +296,19 @@ bool TRecordDlg::readNumberBoxes()
             note =
                 QStringLiteral("%1: \"%2\" could mean %3 or %4. Type it without group separators, "
                                "with \"%5\" before decimals.")
-                    .arg(InputName(field), text, whole, decimal, QString(separator));
+                    .arg(InputName(inputOf(field)), text, whole, decimal, QString(separator));
         } else {
             const QString max = validator->scale() > 0
                                     ? db::formatShortest(validator->max(), separator)
                                     : QString::number(qint64(validator->max()));
             note = QStringLiteral("%1: \"%2\" is not a %3 from 0 to %4.")
-                       .arg(InputName(field), text,
+                       .arg(InputName(inputOf(field)), text,
                             validator->scale() > 0 ? QStringLiteral("number")
                                                    : QStringLiteral("whole number"),
                             max);
         }
         showNote(this, note);
-        focusInput(field);
+        focusInput(inputOf(field));
         return false;
     }
     return true;
@@ -269,33 +330,6 @@ void TRecordDlg::FormCreate(db::CatalogueSession &session)
             combo->addItem(entry.value, entry.id);
         combo->setCurrentIndex(-1); // a new record starts without a value
         combo->setEditText(QString());
-    }
-}
-
-QString TRecordDlg::GetFieldText(int field) const
-{
-    switch (field) {
-    case 0: return NameEdit->text();
-    case 1: return AgeEdit->text();
-    case 2: return StrengthEdit->text();
-    case 3: return VolumeEdit->text();
-    case 4: return PriceEdit->text();
-    case 5: return RatingEdit->text();
-    case 8: return DistEdit->text();
-    case 9: return BotEdit->text();
-    case 10: return memoText(NoseMemo);
-    case 11: return memoText(TasteMemo);
-    case 12: return memoText(FinishMemo);
-    case 13: return memoText(CommentMemo);
-    case 14: return memoText(URLMemo);
-    case 15: return LocationCombo->currentText();
-    case 16: return DistCombo->currentText();
-    case 17: return CatCombo->currentText();
-    case 18: return TypeCombo->currentText();
-    case 19: return GroupCombo->currentText();
-    case 20: return BottlerCombo->currentText();
-    case 21: return ColorCombo->currentText();
-    default: return {};
     }
 }
 

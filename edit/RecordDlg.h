@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordInput.h"
+
 #include <QDialog>
 #include <QImage>
 #include <functional>
@@ -39,9 +41,12 @@ public:
     bool hasPicture() const;
     void showPicture(const QImage &picture);
 
-    // The text of the control that edits a catalogue field (memos with CR LF line breaks); the
-    // empty text for fields the dialog does not edit.
-    QString GetFieldText(int field) const;
+    // Fills the boxes, the wish and transparent checks and the picture from a record's values;
+    // the year boxes run the age rule as they are filled, after the age.
+    void setInput(const RecordInput &in);
+    // What the dialog holds now, with the picture choices made in it (no picture image).
+    RecordInput input() const;
+
     // Fills a memo, whatever line breaks the text uses.
     static void setMemoText(QPlainTextEdit *memo, const QString &text);
 
@@ -62,8 +67,8 @@ public:
     // Loads a picture file as the open button does after its dialog; false (and a message box)
     // when the file cannot be read or is no picture: the picture shown and kept stays.
     bool loadPictureFile(const QString &path);
-    // Puts the focus on the control of a catalogue field, of edit::WishInput or PictureInput.
-    void focusInput(int input);
+    // Puts the focus on the control of an input.
+    void focusInput(Input input);
 
     // OK closes the dialog only with inputs the catalogue can store; otherwise a note names the
     // box and the dialog stays open with everything typed.
@@ -86,7 +91,8 @@ private:
     void limitInputs(db::CatalogueSession &session);
     bool dropControlCharacters();
     bool readNumberBoxes();
-    QWidget *inputControl(int input) const;
+    QWidget *inputControl(Input input) const;
+    QWidget *fieldControl(db::Field field) const;
 
     bool fImageChanged = false;
     QString fImagePath;

@@ -1,6 +1,5 @@
 #include "RecordWriter.h"
 
-#include "CatalogueField.h"
 #include "CatalogueNode.h"
 #include "Picture.h"
 
@@ -17,21 +16,12 @@ namespace edit {
 
 namespace {
 
-// The plain fields in the order the edit command compares them, with their columns.
-struct PlainField {
-    int field;
-    const char *column;
-};
-constexpr PlainField PlainFields[] = {{0, "name"},      {1, "age"},    {2, "strength"},
-                                      {3, "volume"},    {4, "price"},  {5, "rating"},
-                                      {8, "distilled"}, {9, "bottled"}};
+using F = db::Field;
 
-constexpr int FirstNoteField = 10;
-constexpr const char *NoteColumns[] = {"nose", "taste", "finish", "comment", "url"};
-constexpr int FirstLookup = 15;
+QLatin1String columnOf(db::Field field) { return QLatin1String(db::fieldInfo(field).recordColumn); }
 
 // Runs one step of a write; an engine failure in it names the inputs the step writes.
-template <typename Step> auto writeStep(const QList<int> &inputs, Step step) -> decltype(step())
+template <typename Step> auto writeStep(const QList<Input> &inputs, Step step) -> decltype(step())
 {
     try {
         return step();
@@ -50,11 +40,11 @@ QByteArray readPictureFile(const QString &path)
     return file.readAll();
 }
 
-void writeNote(db::CatalogueSession &s, int note, qint32 wid, QString text)
+void writeNote(db::CatalogueSession &s, db::Field note, qint32 wid, QString text)
 {
     db::NormalizeLineBreaks(text);
     s.MainQuery.setSql(QStringLiteral(R"(UPDATE whisky SET "%1" = :NEWDATA WHERE "wid" = '%2')")
-                           .arg(QLatin1String(NoteColumns[note]), QString::number(wid)));
+                           .arg(columnOf(note), QString::number(wid)));
     s.MainQuery.setParam(QStringLiteral("NEWDATA"), text.toUtf8());
     s.MainQuery.execute();
 }
@@ -75,13 +65,13 @@ void updateWhisky(db::CatalogueSession &s, const QStringList &assignments, qint3
     s.MainQuery.execute();
 }
 
-QString lookupAssignment(db::CatalogueSession &s, int kind, const QString &text)
+QString lookupAssignment(db::CatalogueSession &s, db::Field field, const QString &text)
 {
-    const auto &info = db::LookupKinds[std::size_t(kind)];
-    const QString column = QLatin1String(info.recordColumn);
+    const db::LookupKind kind = *db::fieldInfo(field).lookup;
+    const QString column = QLatin1String(db::lookupInfo(kind).recordColumn);
     if (text.isEmpty())
         return QStringLiteral(R"("%1" = NULL)").arg(column);
-    const qint32 id = db::GetLookupId(s, text, db::LookupKind(kind)).id;
+    const qint32 id = db::GetLookupId(s, text, kind).id;
     return QStringLiteral(R"("%1" = %2)").arg(column, QString::number(id));
 }
 
@@ -93,19 +83,19 @@ QString noteText(QString text)
 
 } // namespace
 
-QString InputName(int input)
+QString InputName(Input input)
 {
-    if (input == WishInput)
+    if (input == Input::Wish)
         return QStringLiteral("Wish");
-    if (input == PictureInput)
+    if (input == Input::Picture)
         return QStringLiteral("Picture");
-    return QLatin1String(catalogueField(input).displayName);
+    return QLatin1String(db::fieldInfo(F(int(input))).displayName);
 }
 
-RecordWriteError::RecordWriteError(const QList<int> &inputs, const QString &cause)
+RecordWriteError::RecordWriteError(const QList<Input> &inputs, const QString &cause)
     : db::DbError([&] {
           QStringList names;
-          for (int input : inputs)
+          for (const Input input : inputs)
               names << InputName(input);
           return names.isEmpty()
                      ? cause
@@ -124,55 +114,54 @@ QString FormatShortNumber(double value)
     return text;
 }
 
-QString StoredFieldText(int field, const CatalogueNodeData &node)
+QString StoredFieldText(db::Field field, const CatalogueNodeData &node)
 {
     switch (field) {
-    case 0: return node.name;
-    case 1: return QString::number(node.age);
-    case 2: return FormatShortNumber(node.strength);
-    case 3: return FormatShortNumber(node.volume);
-    case 4: return FormatShortNumber(node.price);
-    case 5: return QString::number(node.rating);
-    case 8: return QString::number(node.distilled);
-    case 9: return QString::number(node.bottled);
-    case 10: return node.nose;
-    case 11: return node.taste;
-    case 12: return node.finish;
-    case 13: return node.comment;
-    case 14: return node.url;
-    case 15: return node.location;
-    case 16: return node.distillery;
-    case 17: return node.category;
-    case 18: return node.type;
-    case 19: return node.group;
-    case 20: return node.bottler;
-    case 21: return node.color;
+    case F::Name: return node.name;
+    case F::Age: return QString::number(node.age);
+    case F::Strength: return FormatShortNumber(node.strength);
+    case F::Volume: return FormatShortNumber(node.volume);
+    case F::Price: return FormatShortNumber(node.price);
+    case F::Rating: return QString::number(node.rating);
+    case F::Distilled: return QString::number(node.distilled);
+    case F::Bottled: return QString::number(node.bottled);
+    case F::Nose: return node.nose;
+    case F::Taste: return node.taste;
+    case F::Finish: return node.finish;
+    case F::Comment: return node.comment;
+    case F::Url: return node.url;
+    case F::Location: return node.location;
+    case F::Distillery: return node.distillery;
+    case F::Category: return node.category;
+    case F::Type: return node.type;
+    case F::Group: return node.group;
+    case F::Bottler: return node.bottler;
+    case F::Color: return node.color;
     default: return {};
     }
 }
 
-QString PlainFieldSql(int field, const QString &text, bool forEdit)
+QString PlainFieldSql(db::Field field, const QString &text, bool forEdit)
 {
     switch (field) {
-    case 0: return db::QuoteValue(text);
-    case 2:
-    case 4: return db::FloatToSql(text, QStringLiteral("0"));
-    case 3: return db::VolumeToSql(text);
-    case 5: return forEdit ? db::FloatToSql(text, QStringLiteral("0")) : db::IntToSql(text);
+    case F::Name: return db::QuoteValue(text);
+    case F::Strength:
+    case F::Price: return db::FloatToSql(text, QStringLiteral("0"));
+    case F::Volume: return db::VolumeToSql(text);
+    case F::Rating: return forEdit ? db::FloatToSql(text, QStringLiteral("0")) : db::IntToSql(text);
     default: return db::IntToSql(text);
     }
 }
 
 QString InsertRecordSql(qint32 wid, const RecordInput &in)
 {
+    const auto sql = [&in](db::Field field) { return PlainFieldSql(field, in[field], false); };
     const QString columns = QStringLiteral(
         R"("wid", "name", "age", "strength", "price", "rating", "volume", "wish", "distilled", "bottled")");
     const QString values = QStringLiteral("%1, '%2', '%3', '%4', '%5', '%6', '%7', %8, '%9', '%10'")
-                               .arg(QString::number(wid), PlainFieldSql(0, in[0], false),
-                                    PlainFieldSql(1, in[1], false), PlainFieldSql(2, in[2], false),
-                                    PlainFieldSql(4, in[4], false), PlainFieldSql(5, in[5], false),
-                                    PlainFieldSql(3, in[3], false), db::BoolToSql(in.wish),
-                                    PlainFieldSql(8, in[8], false), PlainFieldSql(9, in[9], false));
+                               .arg(QString::number(wid), sql(F::Name), sql(F::Age),
+                                    sql(F::Strength), sql(F::Price), sql(F::Rating), sql(F::Volume),
+                                    db::BoolToSql(in.wish), sql(F::Distilled), sql(F::Bottled));
     return QStringLiteral("INSERT INTO whisky (%1) VALUES(%2)").arg(columns, values);
 }
 
@@ -187,37 +176,36 @@ qint32 AddRecord(db::CatalogueSession &s, const RecordInput &in)
         return id;
     });
 
-    QList<int> plain;
-    for (const PlainField &p : PlainFields) {
-        if (p.field == 0 || !in[p.field].isEmpty())
-            plain << p.field;
+    QList<Input> plain;
+    for (const F field : PlainFields) {
+        if (field == F::Name || !in[field].isEmpty())
+            plain << inputOf(field);
     }
     if (in.wish)
-        plain << WishInput;
+        plain << Input::Wish;
     writeStep(plain, [&] {
         s.MainQuery.setSql(InsertRecordSql(wid, in));
         s.MainQuery.execute();
     });
 
     QStringList lookups;
-    QList<int> lookupFields;
-    for (int k = 0; k < db::LookupKindCount; ++k) {
-        const int field = FirstLookup + k;
+    QList<Input> lookupInputs;
+    for (const F field : LookupFields) {
         if (in[field].isEmpty())
             continue;
-        lookups << writeStep({field}, [&] { return lookupAssignment(s, k, in[field]); });
-        lookupFields << field;
+        lookups << writeStep({inputOf(field)},
+                             [&] { return lookupAssignment(s, field, in[field]); });
+        lookupInputs << inputOf(field);
     }
-    writeStep(lookupFields, [&] { updateWhisky(s, lookups, wid); });
+    writeStep(lookupInputs, [&] { updateWhisky(s, lookups, wid); });
 
-    for (int note = 0; note < 5; ++note) {
-        const int field = FirstNoteField + note;
+    for (const F field : NoteFields) {
         if (!in[field].isEmpty())
-            writeStep({field}, [&] { writeNote(s, note, wid, in[field]); });
+            writeStep({inputOf(field)}, [&] { writeNote(s, field, wid, in[field]); });
     }
 
     if (in.pictureFileToStore()) {
-        writeStep({PictureInput}, [&] {
+        writeStep({Input::Picture}, [&] {
             const qint32 imageId =
                 db::StorePicture(s, readPictureFile(in.imagePath), in.transparent, -1);
             setRecordPicture(s, imageId, wid);
@@ -231,43 +219,43 @@ void UpdateRecord(db::CatalogueSession &s, const CatalogueNodeData &stored, cons
 {
     db::ScopedTransaction transaction(s.MainTransaction);
     QStringList assignments;
-    QList<int> assigned;
+    QList<Input> assigned;
     if (in.wish != stored.wish) {
         assignments << QStringLiteral(R"("wish" = %1)").arg(db::BoolToSql(in.wish));
-        assigned << WishInput;
+        assigned << Input::Wish;
     }
 
     // Both sides pass through the same conversion, so a value shown rounded ("130" for 129.99)
     // or in the user's notation is only rewritten when the user changed it.
-    for (const PlainField &p : PlainFields) {
-        const QString typed = PlainFieldSql(p.field, in[p.field], true);
-        QString kept = StoredFieldText(p.field, stored);
-        kept = p.field == 3 ? db::FloatToSql(kept, QStringLiteral("0")) // a stored 0 gets repaired
-                            : PlainFieldSql(p.field, kept, true);
+    for (const F field : PlainFields) {
+        const QString typed = PlainFieldSql(field, in[field], true);
+        QString kept = StoredFieldText(field, stored);
+        // A stored volume of 0 gets repaired.
+        kept = field == F::Volume ? db::FloatToSql(kept, QStringLiteral("0"))
+                                  : PlainFieldSql(field, kept, true);
         if (kept != typed) {
-            assignments << QStringLiteral(R"("%1" = '%2')").arg(QLatin1String(p.column), typed);
-            assigned << p.field;
+            assignments << QStringLiteral(R"("%1" = '%2')").arg(columnOf(field), typed);
+            assigned << inputOf(field);
         }
     }
 
-    for (int k = 0; k < db::LookupKindCount; ++k) {
-        const int field = FirstLookup + k;
+    for (const F field : LookupFields) {
         const QString typed = in[field];
         if (StoredFieldText(field, stored) != typed) {
-            assignments << writeStep({field}, [&] { return lookupAssignment(s, k, typed); });
-            assigned << field;
+            assignments << writeStep({inputOf(field)},
+                                     [&] { return lookupAssignment(s, field, typed); });
+            assigned << inputOf(field);
         }
     }
     writeStep(assigned, [&] { updateWhisky(s, assignments, stored.wid); });
 
-    for (int note = 0; note < 5; ++note) {
-        const int field = FirstNoteField + note;
+    for (const F field : NoteFields) {
         const QString typed = in[field];
         if (noteText(StoredFieldText(field, stored)) != noteText(typed))
-            writeStep({field}, [&] { writeNote(s, note, stored.wid, typed); });
+            writeStep({inputOf(field)}, [&] { writeNote(s, field, stored.wid, typed); });
     }
 
-    writeStep({PictureInput}, [&] {
+    writeStep({Input::Picture}, [&] {
         if (in.pictureFileToStore()) {
             const qint32 imageId =
                 db::StorePicture(s, readPictureFile(in.imagePath), in.transparent, stored.img);

@@ -16,21 +16,18 @@ struct CatalogueSession;
 
 namespace edit {
 
-// Inputs of the record dialog that are no catalogue field, for naming what a failed write wrote.
-constexpr int WishInput = -2;
-constexpr int PictureInput = -3;
 // The caption of an input: a catalogue field's display name, "Wish" or "Picture".
-QString InputName(int input);
+QString InputName(Input input);
 
 // A record write that failed, with the inputs whose values the failing step wrote (none when
 // the step wrote no typed value); its message names them before the cause.
 class RecordWriteError : public db::DbError {
 public:
-    RecordWriteError(const QList<int> &inputs, const QString &cause);
-    const QList<int> &inputs() const noexcept { return m_inputs; }
+    RecordWriteError(const QList<Input> &inputs, const QString &cause);
+    const QList<Input> &inputs() const noexcept { return m_inputs; }
 
 private:
-    QList<int> m_inputs;
+    QList<Input> m_inputs;
 };
 
 // The "%1.4g" display form of strength, volume and price, in the user's notation.
@@ -38,10 +35,10 @@ QString FormatShortNumber(double value);
 
 // The stored value of a field as the edit command shows it in the dialog; tells whether a box
 // was changed.
-QString StoredFieldText(int field, const CatalogueNodeData &node);
+QString StoredFieldText(db::Field field, const CatalogueNodeData &node);
 
-// The SQL text of a plain field (0..5, 8, 9) as the add or the edit command converts it.
-QString PlainFieldSql(int field, const QString &text, bool forEdit);
+// The SQL text of one of the PlainFields as the add or the edit command converts it.
+QString PlainFieldSql(db::Field field, const QString &text, bool forEdit);
 
 // The INSERT of a new record's plain columns.
 QString InsertRecordSql(qint32 wid, const RecordInput &in);

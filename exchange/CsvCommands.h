@@ -6,23 +6,12 @@
 #include <optional>
 
 class QWidget;
-class TcsvConfigForm;
 struct ViewChoices;
 namespace db {
 struct CatalogueSession;
 }
 
 namespace exchange {
-
-// Fills the dialog: CatList with the first `offered` catalogue fields, SelList with the chosen
-// ones, the edits and the check box from the settings.
-void FillCsvForm(TcsvConfigForm &form, const CsvSettings &settings, int offered);
-
-// Takes the dialog's choices into the settings and returns the file name. Each SelList entry
-// becomes its position in CatList; an entry CatList does not offer (a field only the export
-// writes) keeps its own catalogue index, so the columns after it still line up, and the import
-// ignores its values.
-QString ReadCsvForm(const TcsvConfigForm &form, CsvSettings &settings);
 
 // File > Export to CSV file: runs the dialog and writes the current record list. The new settings
 // stay even when the export then fails; failures propagate to the application's error handler.

@@ -1,5 +1,7 @@
 #include "CsvConfigForm.h"
 
+#include "CatalogueField.h"
+
 #include <DialogFolders.h>
 
 #include <QCheckBox>
@@ -27,6 +29,16 @@ QToolButton *arrowButton(QWidget *parent, Qt::ArrowType arrow, int x, int y)
     b->setArrowType(arrow);
     b->setGeometry(x, y, 25, 25);
     return b;
+}
+
+QString charText(QChar c) { return c.isNull() ? QString() : QString(c); }
+
+int fieldByName(const QString &name)
+{
+    for (int f = 0; f < CatalogueFieldCount; ++f)
+        if (name == QLatin1String(catalogueField(f).displayName))
+            return f;
+    return -1;
 }
 
 } // namespace
@@ -97,6 +109,43 @@ void TcsvConfigForm::FormCreate()
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }
+
+void TcsvConfigForm::setForExport()
+{
+    setWindowTitle(QStringLiteral("CSV Export"));
+    IgnoreCheck->setText(QStringLiteral("Add header"));
+}
+
+void TcsvConfigForm::setSettings(const exchange::CsvSettings &settings, int offered)
+{
+    CatList->clear();
+    for (int f = 0; f < offered && f < CatalogueFieldCount; ++f)
+        CatList->addItem(QLatin1String(catalogueField(f).displayName));
+    SelList->clear();
+    for (int f : exchange::UsableCsvFields(settings.csvFields))
+        SelList->addItem(QLatin1String(catalogueField(f).displayName));
+    DelimEdit->setText(charText(settings.csvDelimiter));
+    QualEdit->setText(charText(settings.csvQualifier));
+    IgnoreCheck->setChecked(settings.csvIgnoreHead);
+}
+
+exchange::CsvSettings TcsvConfigForm::settings() const
+{
+    exchange::CsvSettings settings;
+    settings.csvDelimiter = Delimiter();
+    settings.csvQualifier = Qualifier();
+    settings.csvIgnoreHead = IgnoreCheck->isChecked();
+    for (int i = 0; i < SelList->count(); ++i) {
+        const QString name = SelList->item(i)->text();
+        const QList<QListWidgetItem *> offered = CatList->findItems(name, Qt::MatchExactly);
+        const int field = offered.isEmpty() ? fieldByName(name) : CatList->row(offered.front());
+        if (field >= 0)
+            settings.csvFields << field;
+    }
+    return settings;
+}
+
+QString TcsvConfigForm::fileName() const { return FileEdit->text(); }
 
 QChar TcsvConfigForm::Delimiter() const { return firstChar(DelimEdit); }
 

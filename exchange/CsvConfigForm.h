@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CsvFormat.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -18,6 +20,17 @@ class TcsvConfigForm : public QDialog {
     Q_OBJECT
 public:
     explicit TcsvConfigForm(QWidget *parent = nullptr);
+
+    // The export's title and header caption ("Add header"); the import's are the default.
+    void setForExport();
+    // Shows the settings: CatList with the first `offered` catalogue fields, SelList with the
+    // chosen ones, the edits and the check box.
+    void setSettings(const exchange::CsvSettings &settings, int offered);
+    // The choices shown. Each SelList entry becomes its position in CatList; an entry CatList does
+    // not offer (a field only the export writes) keeps its own catalogue index, so the columns
+    // after it still line up, and the import ignores its values.
+    exchange::CsvSettings settings() const;
+    QString fileName() const;
 
     // The first character of the edit, or a null character when it is empty.
     QChar Delimiter() const;

@@ -34,19 +34,19 @@ void edits(db::CatalogueSession &s)
 {
     for (int i = 0;; ++i) {
         edit::RecordInput in;
-        in[0] = QStringLiteral("Edit %1").arg(i);
-        in[16] = QStringLiteral("Distillery %1").arg(i % 7);
-        in[10] = QStringLiteral("Nose %1\r\nsecond line").arg(i);
+        in[db::Field::Name] = QStringLiteral("Edit %1").arg(i);
+        in[db::Field::Distillery] = QStringLiteral("Distillery %1").arg(i % 7);
+        in[db::Field::Nose] = QStringLiteral("Nose %1\r\nsecond line").arg(i);
         const qint32 wid = edit::AddRecord(s, in);
-        say(QStringLiteral("added %1 %2").arg(wid).arg(in[0]));
+        say(QStringLiteral("added %1 %2").arg(wid).arg(in[db::Field::Name]));
         CatalogueNodeData stored;
         stored.wid = wid;
-        stored.name = in[0];
-        stored.distillery = in[16];
-        stored.nose = in[10];
+        stored.name = in[db::Field::Name];
+        stored.distillery = in[db::Field::Distillery];
+        stored.nose = in[db::Field::Nose];
         stored.volume = 0.7;
-        in[4] = QStringLiteral("%1").arg(10 + i);
-        in[11] = QStringLiteral("Taste %1").arg(i);
+        in[db::Field::Price] = QStringLiteral("%1").arg(10 + i);
+        in[db::Field::Taste] = QStringLiteral("Taste %1").arg(i);
         edit::UpdateRecord(s, stored, in);
         say(QStringLiteral("updated %1 %2").arg(wid).arg(10 + i));
     }

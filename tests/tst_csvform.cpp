@@ -112,8 +112,8 @@ void TestCsvForm::delimiterAndQualifier()
 void TestCsvForm::listMoves()
 {
     TcsvConfigForm form;
-    FillCsvForm(form, CsvSettings{{3}, u';', u'"', false},
-                6); // Name .. Rating offered, Volume chosen
+    // Name .. Rating offered, Volume chosen.
+    form.setSettings(CsvSettings{{3}, u';', u'"', false}, 6);
     select(form.CatList, {4, 0, 3}, 4);
     form.AddBtnClick();
     QCOMPARE(texts(form.SelList), (QStringList{"Volume", "Name", "Price"}));
@@ -161,14 +161,14 @@ void TestCsvForm::fillAndRead()
     QFETCH(QStringList, shown);
     QFETCH(QList<int>, stored);
     TcsvConfigForm form;
-    FillCsvForm(form, CsvSettings{fields, u'|', QChar(), true}, offered);
+    form.setSettings(CsvSettings{fields, u'|', QChar(), true}, offered);
     QCOMPARE(form.CatList->count(), offered);
     QCOMPARE(texts(form.SelList), shown);
     QCOMPARE(form.DelimEdit->text(), QStringLiteral("|"));
     QCOMPARE(form.QualEdit->text(), QString());
     form.FileEdit->setText(QStringLiteral("f.csv"));
-    CsvSettings read;
-    QCOMPARE(ReadCsvForm(form, read), QStringLiteral("f.csv"));
+    QCOMPARE(form.fileName(), QStringLiteral("f.csv"));
+    const CsvSettings read = form.settings();
     QCOMPARE(read.csvFields, stored);
     QCOMPARE(read.csvDelimiter, QChar(u'|'));
     QVERIFY(read.csvQualifier.isNull());

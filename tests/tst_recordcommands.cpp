@@ -290,16 +290,16 @@ void TestRecordCommands::addFailingPartWayLeavesNothing()
 void TestRecordCommands::insertStatementText()
 {
     edit::RecordInput in;
-    in[0] = QStringLiteral("Glen X");
-    in[1] = QStringLiteral("12");
-    in[2] = QStringLiteral("46");
+    in[db::Field::Name] = QStringLiteral("Glen X");
+    in[db::Field::Age] = QStringLiteral("12");
+    in[db::Field::Strength] = QStringLiteral("46");
     QCOMPARE(
         edit::InsertRecordSql(57, in),
         QStringLiteral(
             R"(INSERT INTO whisky ("wid", "name", "age", "strength", "price", "rating", "volume", "wish", "distilled", "bottled") VALUES(57, 'Glen X', '12', '46', '0', '0', '0.7', 0, '0', '0'))"));
-    in[0] = QStringLiteral("It's");
+    in[db::Field::Name] = QStringLiteral("It's");
     in.wish = true;
-    in[9] = QStringLiteral("2001");
+    in[db::Field::Bottled] = QStringLiteral("2001");
     QVERIFY(edit::InsertRecordSql(1, in).endsWith(
         QStringLiteral("VALUES(1, 'It''s', '12', '46', '0', '0', '0.7', -1, '0', '2001')")));
 }

@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 using edit::TRecordDlg;
+using F = db::Field;
 
 namespace {
 
@@ -77,6 +78,7 @@ private slots:
     void ageRule();
     void handTypedAgeStaysUntilAYearChanges();
     void fieldTexts();
+    void inputRoundTrip();
     void clearKeepsNameVolumeWishAndRemovesPicture();
     void removeKeepsImageChangedAndPath();
     void unreadablePictureShowsErrorAndKeepsView();
@@ -190,13 +192,47 @@ void TestRecordDlg::fieldTexts()
     dlg.ColorCombo->setEditText(QStringLiteral("Gold"));
     TRecordDlg::setMemoText(dlg.NoseMemo, QStringLiteral("peat\r\nsmoke\rsalt\nend"));
     dlg.RatingEdit->setText(QStringLiteral("85"));
-    QCOMPARE(dlg.GetFieldText(0), QStringLiteral("Glen X"));
-    QCOMPARE(dlg.GetFieldText(10), QStringLiteral("peat\r\nsmoke\r\nsalt\r\nend"));
-    QCOMPARE(dlg.GetFieldText(15), QStringLiteral("Shelf 2"));
-    QCOMPARE(dlg.GetFieldText(21), QStringLiteral("Gold"));
-    QCOMPARE(dlg.GetFieldText(5), QStringLiteral("85"));
-    for (int notEdited : {6, 7, 22, 23})
-        QVERIFY(dlg.GetFieldText(notEdited).isEmpty());
+    const edit::RecordInput in = dlg.input();
+    QCOMPARE(in[F::Name], QStringLiteral("Glen X"));
+    QCOMPARE(in[F::Nose], QStringLiteral("peat\r\nsmoke\r\nsalt\r\nend"));
+    QCOMPARE(in[F::Location], QStringLiteral("Shelf 2"));
+    QCOMPARE(in[F::Color], QStringLiteral("Gold"));
+    QCOMPARE(in[F::Rating], QStringLiteral("85"));
+    for (const F notEdited : {F::DateAdded, F::DateTasted})
+        QVERIFY(in[notEdited].isEmpty());
+}
+
+// Every value given to the dialog lands in its own box and comes back from it unchanged.
+void TestRecordDlg::inputRoundTrip()
+{
+    TRecordDlg dlg(m_catalogue.session());
+    edit::RecordInput given;
+    for (const F field : edit::DialogFields)
+        given[field] = QString::fromLatin1(db::fieldInfo(field).displayName) + u'!';
+    // The number boxes hold numbers; distinct ones, with years that keep the age rule quiet.
+    const std::pair<F, const char *> numbers[] = {
+        {F::Age, "12"},    {F::Strength, "46"},    {F::Volume, "0.7"},  {F::Price, "55"},
+        {F::Rating, "88"}, {F::Distilled, "2010"}, {F::Bottled, "2009"}};
+    for (const auto &[field, text] : numbers)
+        given[field] = QLatin1String(text);
+    given[F::Taste] = QStringLiteral("first\r\nsecond");
+    given.wish = true;
+    given.transparent = true;
+    given.picture = QImage(12, 8, QImage::Format_RGB32);
+    given.picture.fill(Qt::darkGreen);
+    dlg.setInput(given);
+
+    QCOMPARE(dlg.NameEdit->text(), given[F::Name]);
+    QCOMPARE(dlg.BottlerCombo->currentText(), given[F::Bottler]);
+    QCOMPARE(dlg.URLMemo->toPlainText(), given[F::Url]);
+    QCOMPARE(dlg.Image->picture().size(), QSize(12, 8));
+    const edit::RecordInput back = dlg.input();
+    for (const F field : edit::DialogFields)
+        QCOMPARE(back[field], given[field]);
+    QVERIFY(back.wish);
+    QVERIFY(back.transparent);
+    QVERIFY(back.hasPicture);
+    QVERIFY(!back.imageChanged);
 }
 
 void TestRecordDlg::clearKeepsNameVolumeWishAndRemovesPicture()
@@ -224,8 +260,11 @@ void TestRecordDlg::clearKeepsNameVolumeWishAndRemovesPicture()
     QVERIFY(dlg.TransparentCheck->isChecked());
     QVERIFY(!dlg.hasPicture());
     QVERIFY(!dlg.Image->hasPicture());
-    for (int field : {1, 2, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21})
-        QVERIFY2(dlg.GetFieldText(field).isEmpty(), qPrintable(QString::number(field)));
+    const edit::RecordInput in = dlg.input();
+    for (const F field : edit::DialogFields) {
+        if (field != F::Name && field != F::Volume)
+            QVERIFY2(in[field].isEmpty(), db::fieldInfo(field).displayName);
+    }
 }
 
 void TestRecordDlg::removeKeepsImageChangedAndPath()
