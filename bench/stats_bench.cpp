@@ -24,15 +24,20 @@
 
 namespace {
 
-void bare(db::Connection &connection, const db::StatsScope &scope)
+// The statements the window runs for `scope`, planned once outside the timing.
+QStringList statementsOf(db::Connection &connection, const db::StatsScope &scope)
 {
     db::Transaction t(connection);
     t.start();
-    QStringList statements{db::StatsFiguresSql(scope)};
-    for (int k = 0; k < db::LookupKindCount; ++k)
-        statements << db::StatsPerValueSql(scope, db::LookupKind(k));
-    for (db::StatsHistogram h : db::StatsHistograms)
-        statements << db::StatsHistogramSql(scope, h);
+    const QStringList statements = db::StatsStatements(t, scope);
+    t.commit();
+    return statements;
+}
+
+void bare(db::Connection &connection, const QStringList &statements)
+{
+    db::Transaction t(connection);
+    t.start();
     for (const QString &sql : statements) {
         db::Query q(t);
         q.setSql(sql);
@@ -94,9 +99,11 @@ int main(int argc, char *argv[])
             const QString &name = entry.first;
             const ViewChoices &choices = entry.second;
             const db::StatsScope scope = StatsScopeOf(choices);
-            bare(session->CatalogueDb, scope); // warm the page cache
+            const QStringList statements = statementsOf(session->CatalogueDb, scope);
+            bare(session->CatalogueDb, statements); // warm the page cache
             Cpu bareCpu;
-            const double bareMs = bench::medianMs(runs, [&] { bare(session->CatalogueDb, scope); });
+            const double bareMs =
+                bench::medianMs(runs, [&] { bare(session->CatalogueDb, statements); });
             const double bareCpuMs = bareCpu.ms() / runs;
 
             model.setViewChoices(choices);

@@ -3,6 +3,7 @@
 #include "LookupKind.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <array>
 #include <optional>
@@ -12,9 +13,10 @@ namespace db {
 
 class Transaction;
 
-// The records described: a FROM clause over whisky with the lookup tables joined under their own
-// names, and the condition of the current search and filters (empty for all records). Kept apart
-// so that conditions are added around the user's condition, never searched for inside it.
+// The records described: a FROM clause over whisky with the lookup tables the condition names
+// joined under their own names, and the condition of the current search and filters (empty for
+// all records). Kept apart so that conditions are added around the user's condition, never
+// searched for inside it.
 struct StatsScope {
     QString from;
     QString condition;
@@ -84,19 +86,15 @@ struct CatalogueStats {
     }
 };
 
-// The statements, for callers that time or show them.
-QString StatsFiguresSql(const StatsScope &scope);
-QString StatsPerValueSql(const StatsScope &scope, LookupKind kind);
-QString StatsHistogramSql(const StatsScope &scope, StatsHistogram histogram);
-
-// Runs the statements in `transaction`, which the caller starts and ends (a read transaction,
-// never the one holding pending edits).
-StatsFigures ReadStatsFigures(Transaction &transaction, const StatsScope &scope);
-std::vector<ValueCount> ReadStatsPerValue(Transaction &transaction, const StatsScope &scope,
-                                          LookupKind kind);
-std::vector<BandCount> ReadStatsHistogram(Transaction &transaction, const StatsScope &scope,
-                                          StatsHistogram histogram);
+// Every figure is read in a few passes over the records: one for the figures, then grouped
+// passes that each count several lookup keys and histogram bands at once (as many as keep the
+// rows a pass returns bounded), the lookup values joined to the counts afterwards. Runs in
+// `transaction`, which the caller starts and ends (a read transaction, never the one holding
+// pending edits).
 CatalogueStats ReadCatalogueStats(Transaction &transaction, const StatsScope &scope);
+
+// The statements ReadCatalogueStats runs for `scope`, in order, for callers that time them.
+QStringList StatsStatements(Transaction &transaction, const StatsScope &scope);
 
 // The first `keep` values, then the rest of the values summed as one entry named `otherName`
 // (none when nothing is left over). Records without a value stay their own entry at the end.

@@ -63,7 +63,7 @@ QLocale spreadsheetLocale(QLocale locale)
 
 db::StatsScope StatsScopeOf(const ViewChoices &choices)
 {
-    return {CatalogueFrom(), CatalogueCondition(choices)};
+    return {CatalogueFrom(choices), CatalogueCondition(choices)};
 }
 
 QString StatsCaption(const ViewChoices &choices, qint64 records, const QLocale &locale)

@@ -1,6 +1,7 @@
 #include "TestCatalogue.h"
 
 #include "CatalogueStats.h"
+#include "Query.h"
 #include "QueryBuilder.h"
 #include "Transaction.h"
 
@@ -42,6 +43,48 @@ void fillFixture(TestCatalogue &c)
                    R"(UPDATE WHISKY SET "dateadded" = %1, "datetasted" = %2 WHERE "wid" = %3)")
                    .arg(v[11], v[12], v[0]));
     }
+}
+
+// Six hundred records spread over every lookup (two distilleries share one value) and every
+// banded column, with unset values among them, so that the counts need several grouped passes.
+void fillSpread(TestCatalogue &c)
+{
+    // The numbers 0 to n - 1, one row each.
+    const auto numbers = [](int n) {
+        return QStringLiteral("(SELECT ROW_NUMBER() OVER () - 1 AS i FROM RDB$TYPES A "
+                              "CROSS JOIN RDB$TYPES B ROWS %1) N")
+            .arg(n);
+    };
+    const int sizes[db::LookupKindCount] = {13, 45, 4, 6, 12, 30, 7};
+    for (int k = 0; k < db::LookupKindCount; ++k) {
+        const auto &info = db::lookupInfo(db::LookupKind(k));
+        c.exec(
+            QStringLiteral(R"(INSERT INTO %1 ("%2", "value") )"
+                           R"(SELECT 1000 + i, '%1 ' || IIF(i = 1, 0, i) FROM %3)")
+                .arg(QLatin1String(info.table), QLatin1String(info.keyColumn), numbers(sizes[k])));
+    }
+    QStringList lookups;
+    QStringList keys;
+    for (int k = 0; k < db::LookupKindCount; ++k) {
+        lookups << QStringLiteral(R"("%1")").arg(
+            QLatin1String(db::lookupInfo(db::LookupKind(k)).recordColumn));
+        keys << QStringLiteral("IIF(MOD(i, %1) = 0, NULL, 1000 + MOD(i * 7, %2))")
+                    .arg(k + 5)
+                    .arg(sizes[k]);
+    }
+    c.exec(
+        QStringLiteral(
+            R"(INSERT INTO WHISKY ("wid", "name", "rating", "age", "strength", "price", )"
+            R"("volume", "wish", "bookmark", "dateadded", "datetasted", %1) )"
+            R"(SELECT i + 1, 'Record ' || i, IIF(MOD(i, 6) = 0, NULL, MOD(i * 13, 100)), )"
+            R"(IIF(MOD(i, 9) = 0, NULL, MOD(i * 3, 40)), )"
+            R"(IIF(MOD(i, 8) = 0, 0, 40 + MOD(i * 17, 230) / 10.0), )"
+            R"(IIF(MOD(i, 10) = 0, NULL, MOD(i * 37, 1500) + 0.99), IIF(MOD(i, 7) = 0, 0, 0.7), )"
+            R"(IIF(MOD(i, 4) = 0, -1, 0), IIF(MOD(i, 3) = 0, -1, 0), )"
+            R"(DATE '2000-01-01' + MOD(i * 53, 9000), )"
+            R"(IIF(MOD(i, 5) = 0, NULL, DATE '2001-01-01' + MOD(i * 31, 8000)), %2 FROM %3)")
+            .arg(lookups.join(QStringLiteral(", ")), keys.join(QStringLiteral(", ")),
+                 numbers(600)));
 }
 
 QString number(const std::optional<double> &v)
@@ -107,8 +150,13 @@ class TestCatalogueStats : public QObject {
 private slots:
     void statsOfFixture_data();
     void statsOfFixture();
+    void groupedPassesMatchOneStatementPerChart_data();
+    void groupedPassesMatchOneStatementPerChart();
     void emptyCatalogue();
     void largestValues();
+
+private:
+    std::unique_ptr<TestCatalogue> m_spread; // filled once for every row
 };
 
 void TestCatalogueStats::statsOfFixture_data()
@@ -177,7 +225,7 @@ void TestCatalogueStats::statsOfFixture()
     fillFixture(c);
     db::Transaction read(c.session().CatalogueDb);
     read.start();
-    const db::StatsScope scope{CatalogueFrom(), CatalogueCondition(view)};
+    const db::StatsScope scope{CatalogueFrom(view), CatalogueCondition(view)};
     const db::CatalogueStats stats = db::ReadCatalogueStats(read, scope);
     read.commit();
 
@@ -190,6 +238,88 @@ void TestCatalogueStats::statsOfFixture()
     QCOMPARE(histograms.size(), qsizetype(db::StatsHistograms.size()));
     for (std::size_t h = 0; h < db::StatsHistograms.size(); ++h)
         QCOMPARE(bandsText(stats.bands(db::StatsHistograms[h])), histograms[qsizetype(h)]);
+}
+
+void TestCatalogueStats::groupedPassesMatchOneStatementPerChart_data()
+{
+    QTest::addColumn<ViewChoices>("view");
+    QTest::newRow("all records") << choices({}, 0);
+    QTest::newRow("name search") << choices(QStringLiteral("7"), 0);
+    QTest::newRow("distillery search, not bookmarked")
+        << choices(QStringLiteral("distilleries 1"), 16, 2);
+    QTest::newRow("rating range, tasted") << choices(QStringLiteral("20-70"), 5, 0, 0, 2);
+}
+
+// Each chart counted by its own plain statement over every lookup join, as a reference for the
+// grouped passes.
+void TestCatalogueStats::groupedPassesMatchOneStatementPerChart()
+{
+    QFETCH(ViewChoices, view);
+    if (!m_spread) {
+        m_spread = std::make_unique<TestCatalogue>();
+        fillSpread(*m_spread);
+    }
+    TestCatalogue &c = *m_spread;
+    const QString where = CatalogueCondition(view).isEmpty()
+                              ? QString()
+                              : QStringLiteral(" AND (%1)").arg(CatalogueCondition(view));
+    const QString from = QLatin1Char(' ') + CatalogueFrom() + QStringLiteral(" WHERE (1 = 1)");
+    db::Transaction read(c.session().CatalogueDb);
+    read.start();
+    const db::CatalogueStats stats =
+        db::ReadCatalogueStats(read, {CatalogueFrom(view), CatalogueCondition(view)});
+    db::Query q(read);
+    const auto rows = [&](const QString &sql) {
+        QStringList out;
+        q.setSql(sql);
+        for (q.open(); !q.eof(); q.next())
+            out << (q.isNull(0) ? QStringLiteral("(none)") : q.asString(0)) + QLatin1Char('=') +
+                       q.asString(1);
+        q.close();
+        return out.join(QLatin1Char(' '));
+    };
+
+    QVERIFY(stats.figures.records > 10);
+    for (int k = 0; k < db::LookupKindCount; ++k) {
+        const QString table = QLatin1String(db::lookupInfo(db::LookupKind(k)).table);
+        // The records without a value come last, as the chart lists them.
+        const QString expected =
+            rows(QStringLiteral(R"(SELECT %1."value", COUNT(*) %2 GROUP BY 1 )"
+                                R"(ORDER BY IIF(%1."value" IS NULL, 1, 0), 2 DESC, 1)")
+                     .arg(table, from.mid(1) + where));
+        QCOMPARE(valuesText(stats.values(db::LookupKind(k))), expected);
+    }
+    const QString priceBand = QStringLiteral(
+        R"(CASE WHEN "price" >= 1000 THEN 1000 WHEN "price" >= 500 THEN 500 WHEN "price" >= 300 )"
+        R"(THEN 300 WHEN "price" >= 200 THEN 200 WHEN "price" >= 150 THEN 150 WHEN "price" >= 100 )"
+        R"(THEN 100 WHEN "price" >= 75 THEN 75 WHEN "price" >= 50 THEN 50 WHEN "price" >= 25 )"
+        R"(THEN 25 ELSE 0 END)");
+    const struct {
+        StatsHistogram histogram;
+        QString band;
+        const char *present;
+    } histograms[] = {
+        {StatsHistogram::Rating, QStringLiteral(R"("rating")"), R"("rating" >= 1)"},
+        {StatsHistogram::Age, QStringLiteral(R"(("age" / 3) * 3)"), R"("age" > 0)"},
+        {StatsHistogram::Strength, QStringLiteral(R"(FLOOR("strength" / 2) * 2)"),
+         R"("strength" > 0)"},
+        {StatsHistogram::Price, priceBand, R"("price" > 0)"},
+        {StatsHistogram::AddedPerYear, QStringLiteral(R"(EXTRACT(YEAR FROM "dateadded"))"),
+         R"("dateadded" IS NOT NULL)"},
+        {StatsHistogram::TastedPerYear, QStringLiteral(R"(EXTRACT(YEAR FROM "datetasted"))"),
+         R"("datetasted" IS NOT NULL)"},
+    };
+    for (const auto &h : histograms) {
+        const QString expected =
+            rows(QStringLiteral("SELECT %1, COUNT(*)%2 AND %3 GROUP BY 1 ORDER BY 1")
+                     .arg(h.band, from + where, QLatin1String(h.present)));
+        QStringList actual;
+        for (const db::BandCount &b : stats.bands(h.histogram))
+            if (b.count > 0)
+                actual << QString::number(b.low) + QLatin1Char('=') + QString::number(b.count);
+        QCOMPARE(actual.join(QLatin1Char(' ')), expected);
+    }
+    read.commit();
 }
 
 void TestCatalogueStats::emptyCatalogue()

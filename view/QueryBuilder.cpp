@@ -141,6 +141,20 @@ QString CatalogueOrder(const ViewChoices &choices)
 
 QString CatalogueFrom() { return QLatin1String(LookupJoins).trimmed(); }
 
+QString CatalogueFrom(const ViewChoices &choices)
+{
+    QString from = QStringLiteral("FROM whisky");
+    if (choices.findText.isEmpty())
+        return from;
+    const auto kind = lookupKindOfField(sanitizeSearchField(choices.SearchField));
+    if (!kind)
+        return from;
+    const db::LookupKindInfo &info = db::lookupInfo(*kind);
+    return from + QStringLiteral(R"( LEFT OUTER JOIN %1 ON (%1."%2" = WHISKY."%3"))")
+                      .arg(QLatin1String(info.table), QLatin1String(info.keyColumn),
+                           QLatin1String(info.recordColumn));
+}
+
 QString BuildCatalogueQuery(const ViewChoices &choices, int groupSelector, bool withinGroup,
                             int groupId)
 {

@@ -29,3 +29,6 @@ QString CatalogueOrder(const ViewChoices &choices);
 // The record statements' FROM clause (whisky with its lookup tables joined under their own
 // names), for statements that describe the records the choices select with CatalogueCondition.
 QString CatalogueFrom();
+// The same with only the lookup table that the condition of `choices` names joined (none unless
+// it searches a lookup field), for aggregates that read no lookup value themselves.
+QString CatalogueFrom(const ViewChoices &choices);
