@@ -1,6 +1,7 @@
 #include "CliSupport.h"
 #include "Subcommands.h"
 
+#include <StatsText.h>
 #include <UserLocale.h>
 
 #include <QJsonArray>
@@ -11,96 +12,124 @@ namespace cli {
 
 namespace {
 
-struct Stats {
-    qint64 records = 0;
-    qint64 wished = 0;
-    qint64 priced = 0;
-    double priceSum = 0;
-    qint64 rated = 0;
-    double averageRating = 0;                             // of the rated records
-    std::vector<std::pair<QString, qint64>> distilleries; // most records first; "" for none
-};
-
-// A price or rating of 0 is "not set": the record dialog stores 0 for an empty box.
-const QString Totals = QStringLiteral(
-    R"(SELECT COUNT(*), COUNT(CASE WHEN "wish" <> 0 THEN 1 END), COUNT(CASE WHEN "price" > 0 THEN 1 END), )"
-    R"(SUM(CASE WHEN "price" > 0 THEN "price" END), COUNT(CASE WHEN "rating" > 0 THEN 1 END), )"
-    R"(AVG(CASE WHEN "rating" > 0 THEN CAST("rating" AS DOUBLE PRECISION) END) FROM whisky)");
-const QString PerDistillery = QStringLiteral(
-    R"(SELECT DISTILLERIES."value", COUNT(*) FROM whisky LEFT OUTER JOIN DISTILLERIES )"
-    R"(ON (DISTILLERIES."did" = WHISKY."distillery") GROUP BY 1 ORDER BY 2 DESC, 1)");
-
-Stats readStats(db::CatalogueSession &s)
+db::CatalogueStats readStats(db::CatalogueSession &s)
 {
-    Stats st;
-    db::Query &q = s.ExportQuery;
-    q.setSql(Totals);
-    q.open();
-    st.records = q.asInteger(0);
-    st.wished = q.asInteger(1);
-    st.priced = q.asInteger(2);
-    st.priceSum = q.isNull(3) ? 0 : q.asDouble(3);
-    st.rated = q.asInteger(4);
-    st.averageRating = q.isNull(5) ? 0 : q.asDouble(5);
-    q.close();
-    q.setSql(PerDistillery);
-    for (q.open(); !q.eof(); q.next())
-        st.distilleries.emplace_back(q.isNull(0) ? QString() : q.asString(0), q.asInteger(1));
-    q.close();
-    s.ExportTransaction.rollback();
-    return st;
+    // One snapshot for every pass, rolled back: nothing is written.
+    db::Transaction &read = s.ExportTransaction;
+    read.start();
+    db::CatalogueStats stats = db::ReadCatalogueStats(read, StatsScopeOf(ViewChoices()));
+    read.rollback();
+    return stats;
 }
 
-QString number(double v) { return db::formatShortest(v, u'.'); }
+QJsonValue number(const std::optional<double> &v) { return v ? QJsonValue(*v) : QJsonValue(); }
+
+QJsonObject figuresJson(const db::StatsFigures &f)
+{
+    return {
+        {QStringLiteral("records"), f.records},
+        {QStringLiteral("wished"), f.wished},
+        {QStringLiteral("tasted"), f.tasted},
+        {QStringLiteral("bookmarked"), f.bookmarked},
+        {QStringLiteral("priced"), f.priced},
+        {QStringLiteral("totalPrice"), f.totalPrice},
+        {QStringLiteral("averagePrice"), number(f.averagePrice)},
+        {QStringLiteral("rated"), f.rated},
+        {QStringLiteral("averageRating"), number(f.averageRating)},
+        {QStringLiteral("aged"), f.aged},
+        {QStringLiteral("averageAge"), number(f.averageAge)},
+        {QStringLiteral("withStrength"), f.withStrength},
+        {QStringLiteral("averageStrength"), number(f.averageStrength)},
+        {QStringLiteral("pricePerLitre"), number(f.pricePerLitre)},
+    };
+}
+
+// Every value of a per-value chart (none folded into "Other"), every band of a histogram.
+QJsonObject chartJson(const db::CatalogueStats &stats, const StatsChartInfo &info, int chart)
+{
+    QJsonArray rows;
+    if (info.kind) {
+        for (const db::ValueCount &v : stats.values(*info.kind))
+            rows.append(QJsonObject{{QStringLiteral("value"), v.isNull ? QJsonValue() : v.value},
+                                    {QStringLiteral("records"), v.count}});
+    } else {
+        const std::vector<StatsChartRow> labels = StatsChartRows(stats, chart, QLocale::c());
+        const auto &bands = stats.bands(info.histogram);
+        for (std::size_t i = 0; i < bands.size(); ++i)
+            rows.append(QJsonObject{{QStringLiteral("label"), labels[i].label},
+                                    {QStringLiteral("low"), bands[i].low},
+                                    {QStringLiteral("high"), number(bands[i].high)},
+                                    {QStringLiteral("records"), bands[i].count}});
+    }
+    return {{QStringLiteral("title"), QLatin1String(info.title)},
+            {QStringLiteral("heading"), QLatin1String(info.labelHeading)},
+            {QStringLiteral("rows"), rows}};
+}
+
+QString json(const db::CatalogueStats &stats)
+{
+    const db::StatsFigures &f = stats.figures;
+    QJsonArray distilleries;
+    for (const db::ValueCount &v : stats.values(db::LookupKind::Distillery))
+        distilleries.append(QJsonObject{{QStringLiteral("distillery"), v.value},
+                                        {QStringLiteral("records"), v.count}});
+    QJsonArray charts;
+    for (std::size_t c = 0; c < StatsCharts().size(); ++c)
+        charts.append(chartJson(stats, StatsCharts()[c], int(c)));
+    // The first keys are those of earlier versions, kept for scripts that read them.
+    const QJsonObject o{
+        {QStringLiteral("records"), f.records},
+        {QStringLiteral("wished"), f.wished},
+        {QStringLiteral("priced"), f.priced},
+        {QStringLiteral("priceSum"), f.totalPrice},
+        {QStringLiteral("rated"), f.rated},
+        {QStringLiteral("averageRating"), number(f.averageRating)},
+        {QStringLiteral("distilleries"), distilleries},
+        {QStringLiteral("figures"), figuresJson(f)},
+        {QStringLiteral("charts"), charts},
+    };
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
+}
+
+// The window's caption, figures and charts, numbers without group separators.
+QString text(const db::CatalogueStats &stats)
+{
+    const QLocale plain = QLocale::c();
+    QString out = StatsCaption(ViewChoices(), stats.figures.records, plain) + u'\n';
+    for (const StatsFigureRow &row : StatsFigureRows(stats.figures, plain)) {
+        out += QStringLiteral("%1: %2").arg(row.label, row.text);
+        if (!row.note.isEmpty())
+            out += QStringLiteral(" (%1)").arg(row.note);
+        out += u'\n';
+    }
+    for (std::size_t c = 0; c < StatsCharts().size(); ++c) {
+        const std::vector<StatsChartRow> rows = StatsChartRows(stats, int(c), plain);
+        out += QStringLiteral("\n%1:%2\n")
+                   .arg(QLatin1String(StatsCharts()[c].title),
+                        rows.empty() ? QStringLiteral(" none") : QString());
+        for (const StatsChartRow &row : rows)
+            out += QStringLiteral("  %1  %2\n").arg(row.count, 7).arg(row.label);
+    }
+    return out;
+}
 
 } // namespace
 
 int runStats(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("json"), QStringLiteral("Writes the figures as JSON.")});
-    parseArguments(
-        parser, arguments,
-        QStringLiteral("Number of records, wish-list records, records with a price and their "
-                       "sum, the average rating of rated records, and the records per "
-                       "distillery. Never changes the file."),
-        {QStringLiteral("CATALOGUE")});
+    parser.addOption({QStringLiteral("json"),
+                      QStringLiteral("Writes the figures and the counts of every chart as JSON.")});
+    parseArguments(parser, arguments,
+                   QStringLiteral("The figures and charts of the Statistics window for every "
+                                  "record: counts, prices, ratings, ages and strengths, records "
+                                  "per value of each list, and the histograms. Never changes "
+                                  "the file."),
+                   {QStringLiteral("CATALOGUE")});
     const QString path = parser.positionalArguments().at(0);
     OpenCatalogue c = openCatalogue(path, Access::Read);
-    const Stats st = readStats(*c.session);
-
-    if (parser.isSet(QStringLiteral("json"))) {
-        QJsonArray distilleries;
-        for (const auto &[name, n] : st.distilleries)
-            distilleries.append(
-                QJsonObject{{QStringLiteral("distillery"), name}, {QStringLiteral("records"), n}});
-        const QJsonObject o{
-            {QStringLiteral("records"), st.records},
-            {QStringLiteral("wished"), st.wished},
-            {QStringLiteral("priced"), st.priced},
-            {QStringLiteral("priceSum"), st.priceSum},
-            {QStringLiteral("rated"), st.rated},
-            {QStringLiteral("averageRating"),
-             st.rated ? QJsonValue(st.averageRating) : QJsonValue::Null},
-            {QStringLiteral("distilleries"), distilleries},
-        };
-        printOut(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
-        return ExitSuccess;
-    }
-    QString out;
-    out += QStringLiteral("Records: %1\n").arg(st.records);
-    out += QStringLiteral("Wish list: %1\n").arg(st.wished);
-    out += QStringLiteral("With a price: %1, together %2\n")
-               .arg(QString::number(st.priced), number(st.priceSum));
-    out += QStringLiteral("Rated: %1, average rating %2\n")
-               .arg(st.rated)
-               .arg(st.rated ? number(st.averageRating) : QStringLiteral("-"));
-    out += QStringLiteral("Per distillery:\n");
-    for (const auto &[name, n] : st.distilleries)
-        out += QStringLiteral("  %1  %2\n")
-                   .arg(n, 6)
-                   .arg(name.isEmpty() ? QStringLiteral("(none)") : name);
-    printOut(out);
+    const db::CatalogueStats stats = readStats(*c.session);
+    printOut(parser.isSet(QStringLiteral("json")) ? json(stats) : text(stats));
     return ExitSuccess;
 }
 

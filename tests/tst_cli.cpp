@@ -4,6 +4,8 @@
 #include "CsvExport.h"
 #include "DataAccess.h"
 #include "QueryBuilder.h"
+#include "StatsText.h"
+#include "Transaction.h"
 #include "XmlExport.h"
 
 #include <QFile>
@@ -107,6 +109,7 @@ private slots:
     void listMatchesTheQueryBuilder_data();
     void listMatchesTheQueryBuilder();
     void statsMatchSqlAggregates();
+    void statsShowWhatTheWindowShows();
     void checkReportsVersionAndSoundness();
     void readingNeverUpgrades();
     void lockedCatalogue();
@@ -472,6 +475,59 @@ void TestCli::statsMatchSqlAggregates()
     const Run text = cli({QStringLiteral("stats"), c.path()});
     QCOMPARE(text.code, 0);
     QVERIFY2(text.out.contains(QStringLiteral("Records: 6\n")), qPrintable(text.out));
+}
+
+void TestCli::statsShowWhatTheWindowShows()
+{
+    TestCatalogue c;
+    fill(c);
+    db::Transaction read(c.session().CatalogueDb);
+    read.start();
+    const db::CatalogueStats stats = db::ReadCatalogueStats(read, StatsScopeOf(ViewChoices()));
+    read.commit();
+    release(c);
+
+    const Run r = cli({QStringLiteral("stats"), c.path(), QStringLiteral("--json")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    const QJsonObject figures = o.value(QStringLiteral("figures")).toObject();
+    QCOMPARE(figures.value(QStringLiteral("tasted")).toInteger(), stats.figures.tasted);
+    QCOMPARE(figures.value(QStringLiteral("aged")).toInteger(), stats.figures.aged);
+    QCOMPARE(figures.value(QStringLiteral("averageStrength")).toDouble(),
+             *stats.figures.averageStrength);
+    QCOMPARE(figures.value(QStringLiteral("pricePerLitre")).toDouble(),
+             *stats.figures.pricePerLitre);
+    const QJsonArray charts = o.value(QStringLiteral("charts")).toArray();
+    QCOMPARE(charts.size(), qsizetype(StatsCharts().size()));
+    for (std::size_t i = 0; i < StatsCharts().size(); ++i) {
+        const StatsChartInfo &info = StatsCharts()[i];
+        const QJsonObject chart = charts[qsizetype(i)].toObject();
+        QCOMPARE(chart.value(QStringLiteral("title")).toString(), QLatin1String(info.title));
+        QStringList shown;
+        for (const QJsonValue &row : chart.value(QStringLiteral("rows")).toArray())
+            shown << (info.kind ? row[QStringLiteral("value")].toString()
+                                : QString::number(row[QStringLiteral("low")].toDouble())) +
+                         u'=' + QString::number(row[QStringLiteral("records")].toInteger());
+        QStringList expected;
+        if (info.kind) {
+            for (const db::ValueCount &v : stats.values(*info.kind))
+                expected << v.value + u'=' + QString::number(v.count);
+        } else {
+            for (const db::BandCount &b : stats.bands(info.histogram))
+                expected << QString::number(b.low) + u'=' + QString::number(b.count);
+        }
+        QCOMPARE(shown, expected);
+    }
+    QVERIFY(!stats.bands(db::StatsHistogram::Age).empty());
+
+    const Run text = cli({QStringLiteral("stats"), c.path()});
+    QCOMPARE(text.code, 0);
+    for (const StatsFigureRow &row : StatsFigureRows(stats.figures, QLocale::c()))
+        QVERIFY2(text.out.contains(u'\n' + row.label + QStringLiteral(": ") + row.text),
+                 qPrintable(row.label + u'\n' + text.out));
+    QVERIFY2(text.out.contains(QStringLiteral(
+                 "Records per distillery:\n        2  Ardmore\n        2  Glen Dee\n")),
+             qPrintable(text.out));
 }
 
 void TestCli::checkReportsVersionAndSoundness()
