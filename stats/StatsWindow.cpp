@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,6 +44,32 @@ qint64 tickStep(qint64 largest)
                 return step * m;
         step *= 10;
     }
+}
+
+// Category labels under the bars turn upright when the widest does not fit beside the others, so
+// a long histogram shows every band whole instead of cut short; counts that would run into each
+// other above narrow bars are left to the axis and the table.
+void fitLabels(const QChart *chart, QBarCategoryAxis *axis, QAbstractBarSeries *series,
+               qint64 largest)
+{
+    const QFontMetrics metrics(axis->labelsFont());
+    int widest = 0;
+    for (const QString &label : axis->categories())
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    const qreal room = chart->plotArea().width() / qreal(std::max(1, int(axis->count())));
+    // The axis cuts a label short well before it touches the next one.
+    const int angle = widest + 2 * metrics.averageCharWidth() > room ? -90 : 0;
+    if (axis->labelsAngle() != angle) {
+        // Upright, the axis would still cut them to the height it first planned for.
+        axis->setTruncateLabels(angle == 0);
+        axis->setLabelsAngle(angle);
+    }
+    const bool counts = QFontMetrics(series->barSets().value(0)->labelFont())
+                                .horizontalAdvance(QString::number(largest)) +
+                            2 <=
+                        room;
+    if (series->isLabelsVisible() != counts)
+        series->setLabelsVisible(counts);
 }
 
 } // namespace
@@ -226,6 +253,8 @@ void TStatsWindow::showChart()
         categories->setTitleText(QLatin1String(info.labelHeading));
         chart->addAxis(categories, Qt::AlignBottom);
         chart->addAxis(counts, Qt::AlignLeft);
+        connect(chart, &QChart::plotAreaChanged, categories,
+                [=] { fitLabels(chart, categories, series, largest); });
     }
     series->attachAxis(categories);
     series->attachAxis(counts);

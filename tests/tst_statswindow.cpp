@@ -9,11 +9,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QChart>
 #include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGraphicsTextItem>
 #include <QHorizontalBarSeries>
 #include <QImage>
 #include <QTemporaryDir>
@@ -227,6 +230,61 @@ private slots:
         const QByteArray text = file.readAll();
         QVERIFY(text.contains("<svg"));
         QVERIFY(text.contains("Ardbeg"));
+    }
+
+    void histogramLabels_data()
+    {
+        QTest::addColumn<int>("chart");
+        QTest::addColumn<int>("angle");
+        const auto chartNamed = [](const char *title) {
+            for (std::size_t i = 0; i < StatsCharts().size(); ++i)
+                if (qstrcmp(StatsCharts()[i].title, title) == 0)
+                    return int(i);
+            return -1;
+        };
+        QTest::newRow("two price bands lie flat") << chartNamed("Prices") << 0;
+        QTest::newRow("forty-five years stand upright") << chartNamed("Added per year") << -90;
+    }
+
+    // Every band of a histogram keeps its whole label, however many bands there are.
+    void histogramLabels()
+    {
+        QFETCH(int, chart);
+        QFETCH(int, angle);
+        QVERIFY(chart >= 0);
+        const QString path = m_home.filePath(QStringLiteral("labels.wdb"));
+        QFile::remove(path);
+        db::CatalogueSession session;
+        TWhiskyMain w(session, {QStringLiteral("-open=") + path});
+        fill(session);
+        session.MainQuery.setSql(QStringLiteral(
+            R"(UPDATE whisky SET "dateadded" = DATEADD(YEAR, 9 * ("wid" - 1), DATE '1980-06-01'))"));
+        session.MainQuery.execute();
+        session.MainTransaction.commit();
+        w.RefreshCatalogue();
+        w.StatsAct->trigger();
+        TStatsWindow *stats = w.statsWindow();
+        QVERIFY(stats);
+        stats->resize(900, 500);
+        stats->setChart(chart);
+        QVERIFY(QTest::qWaitForWindowExposed(stats));
+        QChart *view = stats->chartView()->chart();
+        auto *axis = qobject_cast<QBarCategoryAxis *>(view->axes(Qt::Horizontal).value(0));
+        QVERIFY(axis);
+        QTRY_COMPARE_WITH_TIMEOUT(int(axis->labelsAngle()), angle, 5000);
+        // No label of the axis is cut short once the chart has laid itself out again.
+        const auto cutShort = [&] {
+            QStringList shown;
+            for (const QGraphicsItem *item : stats->chartView()->scene()->items())
+                if (const auto *text = dynamic_cast<const QGraphicsTextItem *>(item))
+                    shown << text->toPlainText();
+            QStringList cut;
+            for (const QString &label : axis->categories())
+                if (!shown.contains(label))
+                    cut << label;
+            return cut;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(cutShort(), QStringList(), 5000);
     }
 };
 
