@@ -31,6 +31,7 @@ class MainRecordHost;
 class FirstStartText;
 class BackupRunner;
 class TStatsWindow;
+class ReportCommands;
 namespace exchange {
 class XmlExportDialog;
 }
@@ -60,6 +61,7 @@ public:
     // Sets the search field and the find text, then refills at once (no search delay).
     void SearchFor(int field, const QString &text);
     TStatsWindow *statsWindow() const { return m_stats; }
+    ReportCommands *reports() const { return m_reports; }
 
     db::CatalogueSession &session() const { return m_session; }
     ViewChoices &viewChoices() { return m_choices; }
@@ -157,4 +159,5 @@ private:
     std::unique_ptr<BackupRunner> m_backups;
     int m_backupKeep = settings::DefaultBackupKeep;
     TStatsWindow *m_stats = nullptr;
+    ReportCommands *m_reports = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "AppInfo.h"
 #include "Icons.h"
+#include "ReportCommands.h"
 
 #include <FilterControls.h>
 
@@ -55,6 +56,9 @@ void TWhiskyMain::CreateMenus()
     file->addSeparator();
     XMLImportAct = command(file, QStringLiteral("Import from XML file"));
     XMLExportAct = command(file, QStringLiteral("Export to &XML file"));
+    file->addSeparator();
+    m_reports = new ReportCommands(*this);
+    m_reports->addTo(file);
     file->addSeparator();
     CreateBackupMenu(file);
     file->addSeparator();

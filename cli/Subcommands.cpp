@@ -6,7 +6,7 @@ namespace cli {
 
 namespace {
 
-constexpr std::array<Subcommand, 7> Table{{
+constexpr std::array<Subcommand, 8> Table{{
     {"list", "The records the window shows for a search, as text or JSON.", runList},
     {"stats", "Counts, prices and ratings of the catalogue.", runStats},
     {"check", "Reports the schema version and whether the engine reads the file as sound.",
@@ -16,6 +16,7 @@ constexpr std::array<Subcommand, 7> Table{{
     {"import-xml", "Merges an XML exchange file into the catalogue, all or nothing.", runImportXml},
     {"import-csv", "Adds the records of a CSV file to the catalogue, all or nothing.",
      runImportCsv},
+    {"report", "Writes what the window shows as a PDF report, inventory or cards.", runReport},
 }};
 
 } // namespace

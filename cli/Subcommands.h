@@ -23,5 +23,6 @@ int runExportXml(const QStringList &arguments);
 int runExportCsv(const QStringList &arguments);
 int runImportXml(const QStringList &arguments);
 int runImportCsv(const QStringList &arguments);
+int runReport(const QStringList &arguments);
 
 } // namespace cli

@@ -5,6 +5,8 @@
 #include <Engine.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <memory>
 
 namespace {
 
@@ -56,7 +58,13 @@ int dispatch(const QStringList &args)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // A report lays out text, which needs the fonts of a GUI application; it shows no window.
+    const bool drawing = argc > 1 && qstrcmp(argv[1], "report") == 0;
+    if (drawing)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app =
+        drawing ? std::make_unique<QGuiApplication>(argc, argv)
+                : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("drammery-cli"));
     QCoreApplication::setApplicationVersion(appinfo::Version);
     const int code = dispatch(QCoreApplication::arguments());

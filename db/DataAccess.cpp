@@ -132,7 +132,11 @@ void DeletePicture(CatalogueSession &s, qint32 imageId)
 
 QByteArray LoadPicture(CatalogueSession &s, qint32 imageId)
 {
-    Query &q = s.ReadQuery;
+    return LoadPicture(s.ReadQuery, imageId);
+}
+
+QByteArray LoadPicture(Query &q, qint32 imageId)
+{
     q.setSql(QStringLiteral(R"(SELECT "imgdata" FROM images WHERE "imgid" = %1)").arg(imageId));
     q.open();
     QByteArray data;

@@ -45,6 +45,8 @@ void RenameLookupValue(CatalogueSession &s, LookupKind kind, qint32 id, const QS
 qint32 StorePicture(CatalogueSession &s, const QByteArray &data, bool transparent, qint32 imageId);
 void DeletePicture(CatalogueSession &s, qint32 imageId);
 QByteArray LoadPicture(CatalogueSession &s, qint32 imageId);
+// The same through `query`, for readers with a transaction of their own.
+QByteArray LoadPicture(Query &query, qint32 imageId);
 
 // A record's stored values in the order of recordValueInfo (FieldTable.h): fields 0 to 21, then
 // bookmark, wish and img.
