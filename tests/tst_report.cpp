@@ -332,7 +332,7 @@ void TestReport::inventoryText()
     // The total is the engine's own sum over the same records.
     db::Transaction read(c.session().CatalogueDb);
     const db::StatsFigures figures =
-        db::ReadStatsFigures(read, {CatalogueFrom(), CatalogueCondition(choices)});
+        db::ReadCatalogueStats(read, {CatalogueFrom(), CatalogueCondition(choices)}).figures;
     read.rollback();
     const QString total = QStringLiteral("Total value: %1 (%2 with a price)")
                               .arg(MoneyText(figures.totalPrice), RecordCountText(figures.priced));
