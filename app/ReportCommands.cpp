@@ -96,9 +96,8 @@ void ReportCommands::ExportPdfActExecute()
     const QString suggested =
         QDir(folder.isEmpty() ? QDir::homePath() : folder)
             .filePath(report::CatalogueTitle(m_window.FileName) + QStringLiteral(".pdf"));
-    QString path = QFileDialog::getSaveFileName(&m_window, QStringLiteral("Export PDF"),
-                                                suggested, filters.join(QLatin1String(";;")),
-                                                &selected);
+    QString path = QFileDialog::getSaveFileName(&m_window, QStringLiteral("Export PDF"), suggested,
+                                                filters.join(QLatin1String(";;")), &selected);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -155,8 +154,8 @@ std::unique_ptr<QPrintPreviewDialog> ReportCommands::createPreview()
             const QSignalBlocker still(layout);
             layout->setCurrentIndex(0);
         }
-        m_options.layout = ready && cards ? report::ReportLayout::Cards
-                                          : report::ReportLayout::Inventory;
+        m_options.layout =
+            ready && cards ? report::ReportLayout::Cards : report::ReportLayout::Inventory;
         m_options.thumbnails = thumbnails->isChecked();
         thumbnails->setEnabled(m_options.layout == report::ReportLayout::Inventory);
         if (preview)

@@ -66,9 +66,8 @@ int runReport(const QStringList &arguments)
         choices.GroupField =
             fieldArgument(parser.value(QStringLiteral("group")), QStringLiteral("group"));
         if (sanitizeGroupField(choices.GroupField) != choices.GroupField)
-            throw CliExit{ExitFailure,
-                          QStringLiteral("--group: \"%1\" is not a lookup field")
-                              .arg(parser.value(QStringLiteral("group")))};
+            throw CliExit{ExitFailure, QStringLiteral("--group: \"%1\" is not a lookup field")
+                                           .arg(parser.value(QStringLiteral("group")))};
     }
 
     OpenCatalogue c = openCatalogue(path, Access::Read);

@@ -104,8 +104,7 @@ std::vector<CardLayout::Block> CardLayout::blocks(const CatalogueNodeData &r) co
             y += m_style.mm(1.5);
         const QString note = text->trimmed();
         const qreal h = m_style.wrappedHeight(m_style.textFont, note, width - noteLabel);
-        out.push_back({QLatin1String(label), note, &m_style.textFont,
-                       QRectF(left, y, noteLabel, h),
+        out.push_back({QLatin1String(label), note, &m_style.textFont, QRectF(left, y, noteLabel, h),
                        QRectF(left + noteLabel, y, width - noteLabel, h)});
         y += h + m_style.mm(0.8);
     }

@@ -21,8 +21,7 @@ constexpr qreal CardSpacingMm = 3;
 
 ReportRenderer::ReportRenderer(QPaintDevice &device, const ReportData &data,
                                const ReportOptions &options)
-    : m_style(device), m_data(data), m_options(options),
-      m_card(m_style, m_style.body().width()),
+    : m_style(device), m_data(data), m_options(options), m_card(m_style, m_style.body().width()),
       m_table(m_style, m_style.body().width(),
               options.thumbnails && options.layout == ReportLayout::Inventory),
       m_pages(PlanPages(data, measures()))
@@ -90,14 +89,13 @@ void ReportRenderer::drawItem(QPainter &painter, const PlacedItem &item,
         const CatalogueNodeData &record =
             m_data.groups[std::size_t(item.group)].records[std::size_t(item.record)];
         if (m_options.layout == ReportLayout::Cards)
-            m_card.draw(painter, rect, record,
-                        pictureOf(record, m_card.pictureInches(), pictures));
+            m_card.draw(painter, rect, record, pictureOf(record, m_card.pictureInches(), pictures));
         else
-            m_table.drawRow(
-                painter, rect, record,
-                m_table.thumbnails() ? pictureOf(record, m_table.thumbnailInches(), pictures)
-                                     : QImage(),
-                item.record % 2 == 1);
+            m_table.drawRow(painter, rect, record,
+                            m_table.thumbnails()
+                                ? pictureOf(record, m_table.thumbnailInches(), pictures)
+                                : QImage(),
+                            item.record % 2 == 1);
         break;
     }
     case ItemKind::Totals: drawTotals(painter, rect); break;

@@ -122,8 +122,8 @@ WriteResult writePdf(TestCatalogue &c, const ViewChoices &choices, const ReportO
     ReportData data;
     data.title = CatalogueTitle(c.path());
     data.date = QDate(2026, 3, 14);
-    if (!ReadReportData(c.session().CatalogueDb, choices,
-                        options.layout == ReportLayout::Cards, progress, data))
+    if (!ReadReportData(c.session().CatalogueDb, choices, options.layout == ReportLayout::Cards,
+                        progress, data))
         return WriteResult::Cancelled;
     PictureReader pictures(c.session().CatalogueDb);
     return WriteReportPdf(path, data, options, pictures.loader(), progress);
@@ -248,8 +248,8 @@ void TestReport::plan()
             QVERIFY2(it.top + it.height <= m.body + 1e-9, "an item runs past the body");
             bottom = it.top + it.height;
             const bool heads = it.kind == ItemKind::ColumnHeads;
-            QCOMPARE(heads, i == 0 && columnHeads > 0 && !heights.isEmpty() &&
-                                items.size() > 1 && items[1].kind != ItemKind::Totals);
+            QCOMPARE(heads, i == 0 && columnHeads > 0 && !heights.isEmpty() && items.size() > 1 &&
+                                items[1].kind != ItemKind::Totals);
             if (it.kind == ItemKind::GroupHeading) {
                 QVERIFY2(i + 1 < items.size() && items[i + 1].kind == ItemKind::Record &&
                              items[i + 1].group == it.group,
@@ -267,9 +267,8 @@ void TestReport::plan()
             }
             QCOMPARE(it.group, nextGroup);
             QCOMPARE(it.record, nextRecord++);
-            const qreal full = data.groups[std::size_t(it.group)]
-                                   .records[std::size_t(it.record)]
-                                   .wid;
+            const qreal full =
+                data.groups[std::size_t(it.group)].records[std::size_t(it.record)].wid;
             QCOMPARE(it.height, qMin(full, m.body - it.top));
             if (full > m.body)
                 QCOMPARE(it.top, 0.0);
@@ -290,15 +289,18 @@ void TestReport::inventoryText_data()
     QTest::addColumn<int>("groupField");
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
-    const QStringList all{QStringLiteral("Glen Alpha"), QStringLiteral("Ardmore Eps"),
-                          QStringLiteral("Plain Blend"), QStringLiteral("Page 1 of 1"),
-                          QStringLiteral("Records: 6"),
-                          QStringLiteral("Without a price: 3 records"), QStringLiteral("Distillery"),
-                          QStringLiteral("Location"), QStringLiteral("Rating")};
-    QTest::newRow("everything") << QString() << -1 << all << QStringList{QStringLiteral("subtotal")};
+    const QStringList all{
+        QStringLiteral("Glen Alpha"),  QStringLiteral("Ardmore Eps"),
+        QStringLiteral("Plain Blend"), QStringLiteral("Page 1 of 1"),
+        QStringLiteral("Records: 6"),  QStringLiteral("Without a price: 3 records"),
+        QStringLiteral("Distillery"),  QStringLiteral("Location"),
+        QStringLiteral("Rating")};
+    QTest::newRow("everything") << QString() << -1 << all
+                                << QStringList{QStringLiteral("subtotal")};
     QTest::newRow("grouped by distillery")
         << QString() << int(db::Field::Distillery)
-        << all + QStringList{QStringLiteral("Glen Dee"), QStringLiteral("3 records, subtotal 155.50 €"),
+        << all + QStringList{QStringLiteral("Glen Dee"),
+                             QStringLiteral("3 records, subtotal 155.50 €"),
                              QStringLiteral("2 records, subtotal 310.00 €"),
                              QStringLiteral("Undefined"), QStringLiteral("1 record")}
         << QStringList{QStringLiteral("(continued)")};
@@ -324,7 +326,8 @@ void TestReport::inventoryText()
     QCOMPARE(writePdf(c, choices, {}, pdf), WriteResult::Written);
     QCOMPARE(pdfPages(pdf), 1);
     const QString text = pdfText(pdf);
-    for (const QString &s : present + QStringList{QStringLiteral("test"), db::formatUserDate(QDate(2026, 3, 14))})
+    for (const QString &s :
+         present + QStringList{QStringLiteral("test"), db::formatUserDate(QDate(2026, 3, 14))})
         QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
     for (const QString &s : absent)
         QVERIFY2(!text.contains(s), qPrintable(s + QStringLiteral(" found in:\n") + text));
@@ -347,8 +350,11 @@ void TestReport::cardsNeverSplit()
         // Notes of many lengths, so cards meet page ends at every height.
         const QString nose = QStringLiteral("oak ").repeated(30 + (i * 97) % 260) +
                              QStringLiteral("finale%1").arg(i, 2, 10, QLatin1Char('0'));
-        bottles << Bottle{QStringLiteral("Card %1").arg(i, 2, 10, QLatin1Char('0')), {},
-                          QStringLiteral("10"), nose, {}};
+        bottles << Bottle{QStringLiteral("Card %1").arg(i, 2, 10, QLatin1Char('0')),
+                          {},
+                          QStringLiteral("10"),
+                          nose,
+                          {}};
     }
     fill(c, bottles);
     const QString pdf = m_out.filePath(QStringLiteral("cards.pdf"));
@@ -406,7 +412,8 @@ void TestReport::picturesDownscaled()
                      s.width() >= largest.width() / 2,
                  qPrintable(QStringLiteral("%1x%2").arg(s.width()).arg(s.height())));
     const qint64 size = QFileInfo(pdf).size();
-    QVERIFY2(size < 3 * 4 * largest.width() * largest.height() / 2, qPrintable(QString::number(size)));
+    QVERIFY2(size < 3 * 4 * largest.width() * largest.height() / 2,
+             qPrintable(QString::number(size)));
 }
 
 void TestReport::badInput_data()
@@ -514,24 +521,25 @@ void TestReport::commandLine_data()
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
     QTest::newRow("inventory of a search")
-        << QStringList{QStringLiteral("--find"), QStringLiteral("ardmore"), QStringLiteral("--field"),
-                       QStringLiteral("Distillery")}
+        << QStringList{QStringLiteral("--find"), QStringLiteral("ardmore"),
+                       QStringLiteral("--field"), QStringLiteral("Distillery")}
         << false << 0 << QStringList{QStringLiteral("Ardmore Delta"), QStringLiteral("Records: 2")}
         << QStringList{QStringLiteral("Glen")};
     QTest::newRow("cards grouped")
-        << QStringList{QStringLiteral("--layout"), QStringLiteral("cards"), QStringLiteral("--group"),
-                       QStringLiteral("Distillery")}
+        << QStringList{QStringLiteral("--layout"), QStringLiteral("cards"),
+                       QStringLiteral("--group"), QStringLiteral("Distillery")}
         << false << 0
         << QStringList{QStringLiteral("Glen Dee"), QStringLiteral("3 records, subtotal 155.50 €"),
                        QStringLiteral("Records: 6")}
         << QStringList{};
-    QTest::newRow("unknown layout") << QStringList{QStringLiteral("--layout"), QStringLiteral("poster")}
-                                    << false << 1 << QStringList{} << QStringList{};
+    QTest::newRow("unknown layout")
+        << QStringList{QStringLiteral("--layout"), QStringLiteral("poster")} << false << 1
+        << QStringList{} << QStringList{};
     QTest::newRow("group by a field that is no lookup")
         << QStringList{QStringLiteral("--group"), QStringLiteral("Age")} << false << 1
         << QStringList{} << QStringList{};
-    QTest::newRow("unwritable target") << QStringList{} << true << 1 << QStringList{}
-                                       << QStringList{};
+    QTest::newRow("unwritable target")
+        << QStringList{} << true << 1 << QStringList{} << QStringList{};
 }
 
 void TestReport::commandLine()

@@ -35,15 +35,20 @@ void run(db::CatalogueSession &s, const QString &sql)
 void fill(db::CatalogueSession &s, int extra = 0)
 {
     run(s, QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (1, 'Ardbeg'))"));
-    run(s, QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (2, 'Glenfiddich'))"));
+    run(s,
+        QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (2, 'Glenfiddich'))"));
     run(s, QStringLiteral(R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (3, 'Mortlach'))"));
     const char *rows[] = {
-        R"((1, 'Ardbeg Ten', 1, 40, 0))",    R"((2, 'Ardbeg An Oa', 1, 45, 0))",
-        R"((3, 'Glenfiddich 12', 2, 30, 0))", R"((4, 'Glenfiddich 15', 2, NULL, 0))",
+        R"((1, 'Ardbeg Ten', 1, 40, 0))",
+        R"((2, 'Ardbeg An Oa', 1, 45, 0))",
+        R"((3, 'Glenfiddich 12', 2, 30, 0))",
+        R"((4, 'Glenfiddich 15', 2, NULL, 0))",
     };
     for (const char *row : rows)
-        run(s, QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery", "price", "rating") VALUES %1)")
-                   .arg(QLatin1String(row)));
+        run(s,
+            QStringLiteral(
+                R"(INSERT INTO whisky ("wid", "name", "distillery", "price", "rating") VALUES %1)")
+                .arg(QLatin1String(row)));
     for (int i = 0; i < extra; ++i) {
         s.MainQuery.setSql(
             QStringLiteral(
@@ -125,7 +130,8 @@ private slots:
     void commands()
     {
         db::CatalogueSession session;
-        TWhiskyMain w(session, {QStringLiteral("-open=") + m_home.filePath(QStringLiteral("c.wdb"))});
+        TWhiskyMain w(session,
+                      {QStringLiteral("-open=") + m_home.filePath(QStringLiteral("c.wdb"))});
         ReportCommands *reports = w.reports();
         QVERIFY(reports);
         QCOMPARE(reports->PrintAct->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
