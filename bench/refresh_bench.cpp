@@ -2,7 +2,8 @@
 // Refilling the catalogue tree against the engine's own floor, a bare fetch of the same statement
 // through db/ reading every column, blobs included: not grouped; grouped by distillery with the
 // largest group expanded; a name search. A refill's first screen counts until the rows on screen
-// have their measured heights and are painted; a complete refill until its last row has joined.
+// have their measured heights and are painted; a complete refill until its last row has joined;
+// the engine's first row is the floor under a first screen.
 // Also the time until every row is measured (done while idle in the application), a change of
 // the tree's width until every height is settled again, an edit of one record until its row is
 // repainted, and the memory of the filled model per record. Catalogues are made in FOLDER
@@ -67,6 +68,21 @@ int bareFetch(db::CatalogueSession &s, const QString &sql)
     }
     q.close();
     return rows;
+}
+
+// The engine's own floor for a first screen: the statement run until its first row is read (a
+// group list must count every record first; a search in name order walks the index to its first
+// match).
+void firstRow(db::CatalogueSession &s, const QString &sql)
+{
+    s.MainTransaction.commit();
+    db::Query &q = s.MainQuery;
+    q.setSql(sql);
+    q.open();
+    if (!q.eof())
+        for (int c = 0; c < q.columnCount(); ++c)
+            (void)q.value(c);
+    q.close();
 }
 
 // The largest group of the group list: its id.
@@ -212,8 +228,10 @@ void measureSize(const QString &folder, int records, int runs)
     const int width = view.tree.viewport()->width();
     c0 = bench::processCpuMs();
     int sum = 0;
-    for (int r = 0; r < view.model.rowCount(); ++r)
-        sum += measure(view.model.nodeData(view.model.index(r, 0)), width, 0);
+    for (int r = 0; r < view.model.rowCount(); ++r) {
+        RowShape shape;
+        sum += measure(view.model.nodeData(view.model.index(r, 0)), width, 0, shape);
+    }
     bench::report(QStringLiteral("ungrouped %1 row measure alone, every row, cpu").arg(n),
                   bench::processCpuMs() - c0, "ms");
     std::printf("mean row height %d\n", sum / qMax(1, view.model.rowCount()));
@@ -303,6 +321,11 @@ void measureSize(const QString &folder, int records, int runs)
                 bareFetch(s, largestSql));
     compare(QStringLiteral("grouped %1 + largest group expanded, first screen").arg(n), runs,
             groupedFetch, groupedRefresh);
+    compare(QStringLiteral("grouped %1 + largest group, engine's first rows").arg(n), runs,
+            groupedFetch, [&] {
+                firstRow(s, groupsSql);
+                firstRow(s, largestSql);
+            });
     compare(QStringLiteral("grouped %1 + largest group expanded, complete").arg(n), runs,
             groupedFetch, [&] {
                 groupedRefresh();
@@ -317,6 +340,9 @@ void measureSize(const QString &folder, int records, int runs)
     compare(
         QStringLiteral("search %1 first screen").arg(n), runs, [&] { bareFetch(s, searchSql); },
         [&] { view.refresh(search); });
+    compare(
+        QStringLiteral("search %1 engine's first row").arg(n), runs,
+        [&] { bareFetch(s, searchSql); }, [&] { firstRow(s, searchSql); });
     compare(
         QStringLiteral("search %1 complete").arg(n), runs, [&] { bareFetch(s, searchSql); },
         [&] {

@@ -461,7 +461,8 @@ void TestCatalogueModel::cachedHeights()
 
     int calls = 0;
     std::vector<int> levels;
-    const CatalogueModel::RowMeasure measure = [&](const CatalogueNodeData &d, int level) {
+    const CatalogueModel::RowMeasure measure = [&](const CatalogueNodeData &d, int level,
+                                                   RowShape &) {
         ++calls;
         levels.push_back(level);
         return d.isGroup() ? 40 : 200 + d.wid; // a group keeps its estimate

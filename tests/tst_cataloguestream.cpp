@@ -137,6 +137,7 @@ private slots:
     void expansionStreamsToo();
     void notesReadOnDemand();
     void notesKeptAreBounded();
+    void widthChangeReadsNoNotes();
     void inPlaceChangesMatchRefill_data();
     void inPlaceChangesMatchRefill();
     void commitsWhileStreaming_data();
@@ -316,7 +317,7 @@ void TestCatalogueStream::notesKeptAreBounded()
     m.finishLoading();
     int measured = 0;
     // Measuring every row reads every note, yet only the most recent stay.
-    m.measureRows({}, 0, m.rowCount() - 1, [&](const CatalogueNodeData &d, int) {
+    m.measureRows({}, 0, m.rowCount() - 1, [&](const CatalogueNodeData &d, int, RowShape &) {
         ++measured;
         return 220 + d.nose.size() + d.url.size();
     });
@@ -333,6 +334,41 @@ void TestCatalogueStream::notesKeptAreBounded()
     m.loadNotes(first);
     QVERIFY(m.hasNotes(first));
     QCOMPARE(220 + m.nodeData(first).nose.size() + m.nodeData(first).url.size(), height);
+}
+
+// Once measured with their notes, rows are measured at a new width from their shapes: the notes
+// dropped since are not read again, and every height is what the texts give at that width.
+void TestCatalogueStream::widthChangeReadsNoNotes()
+{
+    TestCatalogue &c = *m_catalogue;
+    CatalogueModel m(c.session());
+    m.RefreshCatalogue();
+    m.finishLoading();
+    const LayoutMetrics metrics = InitLayoutMetrics();
+    int width = 900;
+    const CatalogueModel::RowMeasure measure = [&](const CatalogueNodeData &d, int level,
+                                                   RowShape &shape) {
+        return WhiskyTreeMeasureItem(metrics, d, width, level, shape);
+    };
+    QCOMPARE(m.measureRows({}, 0, m.rowCount() - 1, measure), Records);
+    QVERIFY(!m.hasNotes(m.index(0, 0))); // dropped: only the last NotesKept are held
+    std::vector<bool> held;
+    for (int r = 0; r < m.rowCount(); ++r)
+        held.push_back(m.hasNotes(m.index(r, 0)));
+
+    width = 520;
+    m.invalidateHeights();
+    // The first rows first: reading their notes would show there, where none are held.
+    QCOMPARE(m.measureRows({}, 0, 99, measure), 100);
+    for (int r = 0; r < m.rowCount(); ++r)
+        QCOMPARE(m.hasNotes(m.index(r, 0)), held[std::size_t(r)]);
+    QCOMPARE(m.measureRows({}, 100, m.rowCount() - 1, measure), Records - 100);
+    for (int r = 0; r < m.rowCount(); r += 7) {
+        const QModelIndex i = m.index(r, 0);
+        const int height = m.rowHeight(i);
+        m.loadNotes(i);
+        QCOMPARE(height, WhiskyTreeMeasureItem(metrics, m.nodeData(i), width, 0));
+    }
 }
 
 // Adds, edits and deletes one record, shown in place, against a full refill of the same

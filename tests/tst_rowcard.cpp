@@ -63,6 +63,8 @@ private slots:
 
     void heightOfBareRecordAndGroup();
     void wrappedNotesFollowTheWidthRule();
+    void shapeMeasuresWithoutTexts_data();
+    void shapeMeasuresWithoutTexts();
     void thumbnailGeometry_data();
     void thumbnailGeometry();
 
@@ -279,6 +281,58 @@ void TestRowCard::wrappedNotesFollowTheWidthRule()
     node.url = QStringLiteral("http://one.example/x http://two.example/y");
     QCOMPARE(WhiskyTreeMeasureItem(m, node, displayWidth, 0),
              singleLines + 4 * fm.height() + 2 + 2 * fm.height() + 2);
+}
+
+// A row measured again at another width from the shape kept at the first, its notes no longer
+// in memory, has the height its texts give at that width.
+void TestRowCard::shapeMeasuresWithoutTexts_data()
+{
+    QTest::addColumn<QString>("nose");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("url");
+    const QString words = QStringLiteral(
+        "Peat smoke, iodine and dried-fruit with a long whiff of sea salt and toffee; then "
+        "heather honey, vanilla, oak, leather and tobacco over the brine. ");
+    QTest::newRow("one long note") << words.repeated(3) << QString() << QString();
+    QTest::newRow("paragraphs and empty lines")
+        << QStringLiteral("Short.\r\n\r\nThen ") + words << QStringLiteral("a\rb\nc") << QString();
+    QTest::newRow("a word wider than any line")
+        << QStringLiteral("x").repeated(300) + QStringLiteral(" end") << words << QString();
+    QTest::newRow("blanks and tabs")
+        << QStringLiteral("  lead\t\ttabs   and   gaps  ") + words << QString() << QString();
+    QTest::newRow("links") << QString() << QString()
+                           << QStringLiteral("https://www.one.example/a http://two.example/b");
+    QTest::newRow("no notes") << QString() << QString() << QString();
+}
+
+void TestRowCard::shapeMeasuresWithoutTexts()
+{
+    QFETCH(QString, nose);
+    QFETCH(QString, comment);
+    QFETCH(QString, url);
+    CatalogueNodeData node = recordNamed(QStringLiteral("Ardbeg"));
+    node.distillery = node.bottler = node.type = QStringLiteral("x");
+    node.nose = nose;
+    node.comment = comment;
+    node.url = url;
+    CatalogueNodeData dropped = node;
+    dropped.nose = dropped.comment = dropped.url = QString();
+    for (int first : {500, 1300}) {
+        RowShape shape;
+        QCOMPARE(WhiskyTreeMeasureItem(m, node, first, 0, shape),
+                 WhiskyTreeMeasureItem(m, node, first, 0));
+        for (int width : {380, 420, 640, 777, 1000, 1600, 4000})
+            for (int level : {0, 1})
+                QCOMPARE(WhiskyTreeMeasureItem(m, dropped, width, level, shape),
+                         WhiskyTreeMeasureItem(m, node, width, level));
+    }
+    // Another text font: the shape is made again from the texts.
+    LayoutMetrics larger = m;
+    larger.TextFont.setPixelSize(m.TextFont.pixelSize() * 2);
+    RowShape shape;
+    WhiskyTreeMeasureItem(m, node, 900, 0, shape);
+    QCOMPARE(WhiskyTreeMeasureItem(larger, node, 900, 0, shape),
+             WhiskyTreeMeasureItem(larger, node, 900, 0));
 }
 
 void TestRowCard::thumbnailGeometry_data()

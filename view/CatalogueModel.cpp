@@ -137,6 +137,7 @@ void CatalogueModel::changeNodeData(const QModelIndex &index,
     if (!node)
         return;
     change(node->data);
+    node->shape = {};
     emit dataChanged(index, index, {Qt::DisplayRole, NodeDataRole});
 }
 
@@ -192,10 +193,15 @@ int CatalogueModel::measureRows(const QModelIndex &parent, int first, int last,
         CatalogueNode &node = *owner->children[std::size_t(row)];
         if (node.heightExact)
             continue;
-        wantNotes(node);
+        // A shape made without the notes (reading them failed) is not kept.
+        const bool shaped = !node.shape.empty();
+        if (!shaped)
+            wantNotes(node);
         const int before = rowHeight(createIndex(row, 0, &node));
-        node.height = qMax(1, measure(node.data, level));
+        node.height = qMax(1, measure(node.data, level, node.shape));
         node.heightExact = true;
+        if (!shaped && !node.notesLoaded)
+            node.shape = {};
         ++measured;
         if (node.height != before) {
             if (firstChanged < 0)

@@ -98,7 +98,10 @@ public:
 
     // Row heights. A node that has not been measured (or was invalidated) answers the estimate
     // for its kind until measureRows() settles it.
-    using RowMeasure = std::function<int(const CatalogueNodeData &node, int level)>;
+    // The measure may keep what it needs to measure the row again in `shape` (the node's own,
+    // emptied when the record changes): a row with a shape is measured without its notes.
+    using RowMeasure =
+        std::function<int(const CatalogueNodeData &node, int level, RowShape &shape)>;
     int rowHeight(const QModelIndex &index) const;
     bool isHeightExact(const QModelIndex &index) const;
     void setHeightEstimates(int recordHeight, int groupHeight);

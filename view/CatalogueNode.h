@@ -50,6 +50,11 @@ struct CatalogueNodeData {
     bool isGroup() const { return groupField >= 0; }
 };
 
+// What a row measure keeps of a record to measure it again at another width without reading its
+// notes (the widths of the pieces its wrapped lines are made of); empty until first measured with
+// the notes, emptied when the record changes.
+using RowShape = std::vector<quint16>;
+
 constexpr int DefaultRowHeight = 32;
 constexpr int UndefinedGroupNoRow = -2;
 constexpr int UndefinedGroupNoValue = -4;
@@ -66,6 +71,7 @@ struct CatalogueNode {
     // changes, so the last height serves as an estimate until the row is measured again.
     int height = 0;
     bool heightExact = false;
+    RowShape shape;
     // A record's five notes (nose, taste, finish, comment, url) are read when its row is shown or
     // measured, from where the list statement said they are stored; a note given as plain text
     // is kept at once.

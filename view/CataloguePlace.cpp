@@ -155,6 +155,7 @@ bool CatalogueModel::refreshRecord(qint32 wid)
     if (CatalogueNode *old = findRecord(wid);
         old && matches && keepsPlace(*old, fresh->data, groupKey, lookupId)) {
         old->data = fresh->data;
+        old->shape = {};
         old->noteIds = fresh->noteIds;
         forgetNotes(*old);
         old->notesStamp = 0;

@@ -43,6 +43,30 @@ QString RowCard::ElideEnd(const QFontMetrics &metrics, const QString &text, int 
 
 int RowCard::height(int displayWidth, int level) const
 {
+    return height(displayWidth, level, m_node.isGroup() ? RowShape() : shapeOf());
+}
+
+// A shape starts with the tag of the font it was made with and the font's line height.
+RowShape RowCard::shapeOf() const
+{
+    RowShape shape{RowWrapUnits::fontTag(m_metrics.TextFont),
+                   quint16(QFontMetrics(m_metrics.TextFont).height())};
+    for (int area = LastSingleLineArea + 1; area <= LastDetailArea; ++area) {
+        const QString text = DetailText(m_node, area);
+        if (!text.isEmpty())
+            RowWrapUnits::append(shape, text, m_metrics.TextFont);
+    }
+    shape.shrink_to_fit();
+    return shape;
+}
+
+bool RowCard::fitsShape(const RowShape &shape) const
+{
+    return shape.size() >= 2 && shape[0] == RowWrapUnits::fontTag(m_metrics.TextFont);
+}
+
+int RowCard::height(int displayWidth, int level, const RowShape &shape) const
+{
     if (m_node.isGroup())
         return m_metrics.TitleLineHeight;
     int h = m_metrics.TitleLineHeight + m_metrics.VertGap;
@@ -53,11 +77,11 @@ int RowCard::height(int displayWidth, int level) const
     // inside a group.
     const int wrapWidth = displayWidth - (ThumbnailAreaWidth + 100 + m_metrics.HorzGap) -
                           WhiskyTree::Indent * (1 + (level > 0 ? 1 : 0));
-    for (int area = LastSingleLineArea + 1; area <= LastDetailArea; ++area) {
-        const QString text = DetailText(m_node, area);
-        if (!text.isEmpty())
-            h += WrapRowText(text, m_metrics.TextFont, wrapWidth) + 2;
-    }
+    const int lineHeight = shape.size() > 1 ? shape[1] : 0;
+    std::size_t at = 2;
+    int wrapped = 0;
+    while (RowWrapUnits::next(shape, at, wrapWidth, lineHeight, wrapped))
+        h += wrapped + 2;
     return std::max(h, MinimumRecordHeight);
 }
 
@@ -255,4 +279,15 @@ int WhiskyTreeMeasureItem(const LayoutMetrics &metrics, const CatalogueNodeData 
                           int displayWidth, int level)
 {
     return RowCard(metrics, node).height(displayWidth, level);
+}
+
+int WhiskyTreeMeasureItem(const LayoutMetrics &metrics, const CatalogueNodeData &node,
+                          int displayWidth, int level, RowShape &shape)
+{
+    const RowCard card(metrics, node);
+    if (node.isGroup())
+        return card.height(displayWidth, level, shape);
+    if (!card.fitsShape(shape))
+        shape = card.shapeOf();
+    return card.height(displayWidth, level, shape);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatalogueNode.h"
 #include "LayoutMetrics.h"
 
 #include <QRect>
@@ -7,7 +8,6 @@
 
 #include <vector>
 
-struct CatalogueNodeData;
 class PictureCache;
 class QFontMetrics;
 class QPainter;
@@ -45,6 +45,12 @@ public:
     // The row height in a tree whose rows are `displayWidth` wide; `level` is 1 for a record
     // inside a group.
     int height(int displayWidth, int level) const;
+    // The same from the record's plain values and a shape made by shapeOf() (its notes need not
+    // be there): a width change measures every row again this way, by adding up numbers.
+    int height(int displayWidth, int level, const RowShape &shape) const;
+    // The record's wrapped detail lines as the widths of their pieces (RowWrapUnits).
+    RowShape shapeOf() const;
+    bool fitsShape(const RowShape &shape) const;
     // Draws the row into the content rectangle the tree hands over. The thumbnail comes from
     // `pictures` (none is drawn without one).
     void draw(QPainter &painter, const QRect &content, const RowDrawState &state,
@@ -89,3 +95,7 @@ void WhiskyTreeDrawNode(QPainter &canvas, const CatalogueNodeData &node, const Q
                         PictureCache *pictures);
 int WhiskyTreeMeasureItem(const LayoutMetrics &metrics, const CatalogueNodeData &node,
                           int displayWidth, int level);
+// The same keeping the row's shape: made when it does not fit these metrics (the notes must then
+// be in the node), read otherwise.
+int WhiskyTreeMeasureItem(const LayoutMetrics &metrics, const CatalogueNodeData &node,
+                          int displayWidth, int level, RowShape &shape);

@@ -29,8 +29,8 @@ void RowDelegate::setHotArea(const CatalogueNodeData *node, int area)
 WhiskyTree::RowMeasure RowDelegate::rowMeasure() const
 {
     const LayoutMetrics *metrics = &m_metrics;
-    return [metrics](const CatalogueNodeData &node, int displayWidth, int level) {
-        return WhiskyTreeMeasureItem(*metrics, node, displayWidth, level);
+    return [metrics](const CatalogueNodeData &node, int displayWidth, int level, RowShape &shape) {
+        return WhiskyTreeMeasureItem(*metrics, node, displayWidth, level, shape);
     };
 }
 

@@ -1,39 +1,208 @@
 #include "RowWrap.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
-#include <QTextLayout>
+#include <QTextBoundaryFinder>
+
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+// Widths are kept in quarter pixels: pieces added up stay within a pixel of the line shaped whole.
+constexpr int Quarters = 4;
+constexpr quint16 ParagraphEnd = 0xFFFF;
+constexpr quint16 TextEnd = 0xFFFE;
+constexpr int WidestPiece = 0xFFF0;
+// Notes repeat their words, so widths are looked up rather than shaped again; the table is
+// emptied when it grows past this.
+constexpr int RememberedPieces = 50000;
+
+// One place a line may end: the piece's text is text[start, start + length), its width `ink`
+// without the blanks that close it and `full` with them (quarter pixels).
+struct Piece {
+    qsizetype start = 0;
+    qsizetype length = 0; // without the closing blanks
+    int ink = 0;
+    int full = 0;
+};
+
+// The widths of one font's pieces.
+class PieceWidths {
+public:
+    explicit PieceWidths(const QFont &font) : m_metrics(font) {}
+
+    int width(QStringView piece)
+    {
+        const QString key = QString::fromRawData(piece.data(), piece.size());
+        const auto found = m_widths.constFind(key);
+        if (found != m_widths.constEnd())
+            return found.value();
+        if (m_widths.size() >= RememberedPieces)
+            m_widths.clear();
+        const int w =
+            std::min(WidestPiece, int(std::lround(m_metrics.horizontalAdvance(key) * Quarters)));
+        m_widths.insert(piece.toString(), w);
+        return w;
+    }
+
+private:
+    QFontMetricsF m_metrics;
+    QHash<QString, int> m_widths;
+};
+
+// The GUI thread's tables (rows are measured and drawn there only), one per font.
+PieceWidths &widthsOf(const QFont &font)
+{
+    static std::unordered_map<QString, std::unique_ptr<PieceWidths>> tables;
+    static QFont last;
+    static PieceWidths *lastTable = nullptr;
+    if (lastTable && font == last)
+        return *lastTable;
+    auto &slot = tables[font.key()];
+    if (!slot)
+        slot = std::make_unique<PieceWidths>(font);
+    last = font;
+    lastTable = slot.get();
+    return *lastTable;
+}
+
+bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
+// The pieces of one paragraph (a text without line breaks), at the places it may break.
+std::vector<Piece> piecesOf(QStringView paragraph, const QFont &font)
+{
+    std::vector<Piece> pieces;
+    PieceWidths &widths = widthsOf(font);
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph.data(), int(paragraph.size()));
+    qsizetype start = 0;
+    const auto add = [&](qsizetype end) {
+        qsizetype length = end - start;
+        while (length > 0 && isBlank(paragraph[start + length - 1]))
+            --length;
+        Piece p;
+        p.start = start;
+        p.length = length;
+        p.ink = length > 0 ? widths.width(paragraph.mid(start, length)) : 0;
+        p.full = length == end - start ? p.ink : widths.width(paragraph.mid(start, end - start));
+        pieces.push_back(p);
+        start = end;
+    };
+    for (qsizetype end = breaks.toNextBoundary(); end > 0; end = breaks.toNextBoundary())
+        if (end > start)
+            add(end);
+    if (start < paragraph.size()) // the end is a boundary; should the finder not say so
+        add(paragraph.size());
+    return pieces;
+}
+
+// Greedy lines: a piece joins the line when its ink still fits after the line so far with its
+// blanks; the first piece of a line always stands, however wide. Calls line(first, last) for
+// each line's pieces.
+template <typename Width, typename Line>
+void breakLines(std::size_t count, int width, Width widthOf, Line line)
+{
+    const int limit = width * Quarters;
+    std::size_t first = 0;
+    int used = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto [ink, full] = widthOf(i);
+        if (i > first && used + ink > limit) {
+            line(first, i - 1);
+            first = i;
+            used = 0;
+        }
+        used += full;
+    }
+    if (count > 0)
+        line(first, count - 1);
+}
+
+QStringList paragraphsOf(const QString &text)
+{
+    QString normalised = text;
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalised.replace(u'\r', u'\n');
+    return normalised.split(u'\n');
+}
+
+} // namespace
 
 int WrapRowText(const QString &text, const QFont &font, int width, QPainter *painter,
                 QPoint topLeft)
 {
     if (text.isEmpty())
         return 0;
-    QString normalised = text;
-    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    normalised.replace(u'\r', u'\n');
-    const int lineHeight = QFontMetrics(font).height();
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
+    const QFontMetrics metrics(font);
+    const int lineHeight = metrics.height();
+    width = std::max(1, width);
     int y = 0;
-    for (const QString &paragraph : normalised.split(u'\n')) {
-        if (paragraph.isEmpty()) {
+    for (const QString &paragraph : paragraphsOf(text)) {
+        const std::vector<Piece> pieces = piecesOf(paragraph, font);
+        if (pieces.empty()) {
             y += lineHeight;
             continue;
         }
-        QTextLayout layout(paragraph, font);
-        layout.setTextOption(option);
-        layout.setCacheEnabled(painter != nullptr);
-        const int top = y;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(1, width));
-            line.setPosition(QPointF(0, y - top));
-            y += lineHeight;
-        }
-        layout.endLayout();
-        if (painter)
-            layout.draw(painter, QPointF(topLeft.x(), topLeft.y() + top));
+        breakLines(
+            pieces.size(), width,
+            [&](std::size_t i) { return std::pair(pieces[i].ink, pieces[i].full); },
+            [&](std::size_t first, std::size_t last) {
+                if (painter) {
+                    const qsizetype from = pieces[first].start;
+                    const qsizetype to = pieces[last].start + pieces[last].length;
+                    painter->drawText(QPointF(topLeft.x(), topLeft.y() + y + metrics.ascent()),
+                                      paragraph.mid(from, to - from));
+                }
+                y += lineHeight;
+            });
     }
     return y;
 }
+
+namespace RowWrapUnits {
+
+void append(std::vector<quint16> &units, const QString &text, const QFont &font)
+{
+    for (const QString &paragraph : paragraphsOf(text)) {
+        for (const Piece &p : piecesOf(paragraph, font)) {
+            units.push_back(quint16(p.ink));
+            units.push_back(quint16(p.full));
+        }
+        units.push_back(ParagraphEnd);
+    }
+    units.push_back(TextEnd);
+}
+
+bool next(const std::vector<quint16> &units, std::size_t &at, int width, int lineHeight,
+          int &height)
+{
+    if (at >= units.size())
+        return false;
+    width = std::max(1, width);
+    height = 0;
+    while (at < units.size() && units[at] != TextEnd) {
+        std::size_t end = at;
+        while (units[end] != ParagraphEnd)
+            end += 2;
+        const std::size_t count = (end - at) / 2;
+        if (count == 0) {
+            height += lineHeight;
+        } else {
+            breakLines(
+                count, width,
+                [&](std::size_t i) {
+                    return std::pair(int(units[at + 2 * i]), int(units[at + 2 * i + 1]));
+                },
+                [&](std::size_t, std::size_t) { height += lineHeight; });
+        }
+        at = end + 1;
+    }
+    ++at; // past TextEnd
+    return true;
+}
+
+quint16 fontTag(const QFont &font) { return quint16(qHash(font.key()) % WidestPiece); }
+
+} // namespace RowWrapUnits

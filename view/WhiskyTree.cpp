@@ -141,11 +141,19 @@ void WhiskyTree::setRowMeasure(RowMeasure measure)
     viewport()->update();
 }
 
+void WhiskyTree::setRowMeasure(
+    std::function<int(const CatalogueNodeData &node, int displayWidth, int level)> measure)
+{
+    setRowMeasure(
+        [measure = std::move(measure)](const CatalogueNodeData &node, int displayWidth, int level,
+                                       RowShape &) { return measure(node, displayWidth, level); });
+}
+
 CatalogueModel::RowMeasure WhiskyTree::boundMeasure()
 {
     const int width = viewport()->width();
-    return [this, width](const CatalogueNodeData &node, int level) {
-        const int h = m_measure(node, width, level);
+    return [this, width](const CatalogueNodeData &node, int level, RowShape &shape) {
+        const int h = m_measure(node, width, level, shape);
         if (node.isGroup()) {
             m_groupSum += h;
             ++m_groupCount;

@@ -29,9 +29,9 @@ public:
     static constexpr QRgb SelectionColor = 0xA8CDF1;
 
     // Height of a row in a tree whose rows are displayWidth wide; level is 1 for a record inside
-    // a group, 0 for a top-level row.
-    using RowMeasure =
-        std::function<int(const CatalogueNodeData &node, int displayWidth, int level)>;
+    // a group, 0 for a top-level row; `shape` as CatalogueModel::RowMeasure has it.
+    using RowMeasure = std::function<int(const CatalogueNodeData &node, int displayWidth, int level,
+                                         RowShape &shape)>;
 
     explicit WhiskyTree(QWidget *parent = nullptr);
     ~WhiskyTree() override;
@@ -41,6 +41,9 @@ public:
 
     // Until a measure is set every row is DefaultRowHeight high.
     void setRowMeasure(RowMeasure measure);
+    // A measure that keeps no shape: every row is measured from its texts each time.
+    void setRowMeasure(
+        std::function<int(const CatalogueNodeData &node, int displayWidth, int level)> measure);
     // Measures the rows on screen now (also done before every paint).
     void settleVisibleHeights();
     // Measures every row now; true when none was left (for callers that need the full extent).
