@@ -49,11 +49,11 @@ public:
 constexpr int ChunkRows = 64;
 constexpr qint64 SliceMs = 12;
 // Each notice of new heights costs the view time in proportion to all its rows, so the
-// background pass collects them, at most about a dozen notices a pass: the rows on screen are
-// measured and shown at once anyway, only the scroll range waits.
-constexpr int AnnounceRowsMin = 4096;
+// background pass collects them: at most about a dozen notices a pass and one a second, and one
+// at its end. The rows on screen are measured and shown at once anyway, only the scroll range
+// waits; a width change, measured from kept shapes, ends within a notice or two.
 constexpr int AnnouncesPerPass = 12;
-constexpr qint64 AnnounceMs = 2000;
+constexpr qint64 AnnounceMs = 1000;
 // From this many rows on, new heights are taken in by one relayout.
 constexpr int RelayoutRows = 64;
 
@@ -251,8 +251,8 @@ bool WhiskyTree::measureSlice(qint64 budgetMs)
         m_unannouncedRows +=
             m_model->measureRows(parent, m_cursorRow, last, measure, &m_unannounced);
         m_cursorRow = last + 1;
-        const int announceRows = qMax(AnnounceRowsMin, m_model->rowCount() / AnnouncesPerPass);
-        if (m_unannouncedRows >= announceRows || m_sinceAnnounced.elapsed() >= AnnounceMs)
+        if (m_sinceAnnounced.elapsed() >= AnnounceMs &&
+            m_unannouncedRows >= m_model->rowCount() / AnnouncesPerPass)
             announceHeights();
     }
     return true;
