@@ -18,11 +18,23 @@ DrammeryApplication::ErrorPresenter &presenter()
     return p;
 }
 
-QString messageOf(const std::exception &e)
+DrammeryApplication::DbErrorHandler &dbErrorHandler()
 {
-    if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
-        return dbError->message();
-    return QString::fromUtf8(e.what());
+    static DrammeryApplication::DbErrorHandler h;
+    return h;
+}
+
+// Shows the error, unless the handler of engine failures takes it.
+void report(const std::exception &e)
+{
+    if (const auto *dbError = dynamic_cast<const db::DbError *>(&e)) {
+        // A copy: the handler may replace itself while it runs.
+        const DrammeryApplication::DbErrorHandler handler = dbErrorHandler();
+        if (!handler || !handler(*dbError))
+            DrammeryApplication::ShowError(dbError->message());
+        return;
+    }
+    DrammeryApplication::ShowError(QString::fromUtf8(e.what()));
 }
 
 } // namespace
@@ -48,7 +60,7 @@ bool DrammeryApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        ShowError(messageOf(e));
+        report(e);
     } catch (...) {
         ShowError(QStringLiteral("Unknown error"));
     }
@@ -85,7 +97,7 @@ bool DrammeryApplication::Guarded(const std::function<void()> &step)
         step();
         return true;
     } catch (const std::exception &e) {
-        ShowError(messageOf(e));
+        report(e);
     } catch (...) {
         ShowError(QStringLiteral("Unknown error"));
     }
@@ -99,3 +111,5 @@ int DrammeryApplication::eventDepth()
 }
 
 void DrammeryApplication::setErrorPresenter(ErrorPresenter p) { presenter() = std::move(p); }
+
+void DrammeryApplication::setDbErrorHandler(DbErrorHandler h) { dbErrorHandler() = std::move(h); }

@@ -5,6 +5,7 @@
 #include "Settings.h"
 
 #include <CatalogueSession.h>
+#include <SharedCatalogue.h>
 #include <CsvFormat.h>
 #include <XmlImportMode.h>
 #include <LayoutMetrics.h>
@@ -32,6 +33,10 @@ class FirstStartText;
 class BackupRunner;
 class TStatsWindow;
 class ReportCommands;
+class QTimer;
+namespace db {
+class DbError;
+}
 namespace exchange {
 class XmlExportDialog;
 }
@@ -51,6 +56,11 @@ public:
 
     // Commits the current catalogue, opens or creates `path`, and shows it.
     void OpenCatalogue(const QString &path);
+    // How long commits of other clients are gathered before the view follows them.
+    static constexpr int ChangeDelayMs = 150;
+    // Refills keeping the current record and the open groups (another client changed the
+    // catalogue, or the user asked for a reload).
+    void ShowServerChanges();
     void CountRecords();
     void UpdateStatusLine();
     // Refills the tree from the current view choices (commits MainTransaction first).
@@ -97,6 +107,7 @@ public:
     QAction *AboutAct, *HomePageAct, *AndroidAct, *DonateAct;
     QActionGroup *OwnedGroup, *TastedGroup, *BookmarkedGroup;
     QAction *StatsAct = nullptr;
+    QAction *OpenServerAct, *ShareAct, *ReloadAct, *ReconnectAct;
 
     QComboBox *FindEdit;
     QToolButton *FieldBtn, *SortFieldBtn, *GroupFieldBtn, *WebSearchBtn;
@@ -136,6 +147,18 @@ private:
     // Backs up the catalogue that is being closed when it changed since its last backup.
     void StartAutomaticBackup(const QString &catalogue);
     void StatsActExecute();
+    void CreateServerMenuItems(QMenu *file);
+    void OpenServerActExecute();
+    void ShareActExecute();
+    void StartListening();
+    void StopListening() noexcept;
+    void UpdateServerActions();
+    // The login for `path`: the server's for a server catalogue, the settings' for a file.
+    db::Credentials CredentialsFor(const QString &path) const;
+    db::Credentials ServerCredentials() const;
+    // True when the failure was a server's lost connection or update conflict and was shown.
+    bool HandleServerError(const db::DbError &e);
+    void ConnectionLost(const QString &cause);
 
     db::CatalogueSession &m_session;
     ViewChoices m_choices;
@@ -160,4 +183,9 @@ private:
     int m_backupKeep = settings::DefaultBackupKeep;
     TStatsWindow *m_stats = nullptr;
     ReportCommands *m_reports = nullptr;
+    // Typed into the server dialog; in the settings file only when remembered.
+    db::Credentials m_serverCredentials;
+    bool m_rememberCredentials = false;
+    std::unique_ptr<db::ChangeListener> m_listener;
+    QTimer *m_changeTimer = nullptr;
 };

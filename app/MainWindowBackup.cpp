@@ -7,6 +7,7 @@
 #include "RestoreDialog.h"
 
 #include <CatalogueBackup.h>
+#include <ServerPath.h>
 
 #include <QDir>
 #include <QFileDialog>
@@ -52,7 +53,8 @@ QString TWhiskyMain::BackupsFolder() const
 
 void TWhiskyMain::StartAutomaticBackup(const QString &catalogue)
 {
-    if (m_backupKeep <= 0 || catalogue.isEmpty() || !m_foldersReady)
+    // A server's catalogue is the server's to back up.
+    if (m_backupKeep <= 0 || catalogue.isEmpty() || !m_foldersReady || db::IsServerPath(catalogue))
         return;
     const QString folder = BackupsFolder();
     const db::Credentials credentials = m_credentials;

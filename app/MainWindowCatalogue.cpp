@@ -10,6 +10,8 @@
 #include "ShellTexts.h"
 
 #include <Catalogue.h>
+#include <ServerPath.h>
+#include <SharedCatalogue.h>
 #include <CatalogueModel.h>
 #include <DbError.h>
 #include <HotArea.h>
@@ -60,6 +62,7 @@ void TWhiskyMain::OpenCatalogue(const QString &path)
     if (m_closed)
         return;
     m_model->cancelLoading();
+    StopListening();
     m_session.MainTransaction.commit();
     if (m_session.CatalogueDb.isConnected())
         StartAutomaticBackup(m_session.CatalogueDb.databaseName());
@@ -68,7 +71,7 @@ void TWhiskyMain::OpenCatalogue(const QString &path)
     const QString previous = m_session.CatalogueDb.databaseName();
     QString openFailure;
     const int result =
-        db::CreateOrOpenCatalogue(m_session, path, version, m_credentials,
+        db::CreateOrOpenCatalogue(m_session, path, version, CredentialsFor(path),
                                   &DrammeryApplication::ShowCreationError, &openFailure);
     if (result != 0 && !openFailure.isEmpty()) {
         // A file that does not open is neither shown nor remembered: the catalogue that was open
@@ -78,13 +81,16 @@ void TWhiskyMain::OpenCatalogue(const QString &path)
             m_session.CatalogueDb.disconnect();
             m_session.CatalogueDb.setDatabaseName(wasOpen ? previous : QString());
             if (wasOpen)
-                db::OpenCatalogueFile(m_session, previous, version, m_credentials);
+                db::OpenCatalogueFile(m_session, previous, version, CredentialsFor(previous));
         }
-        throw db::DbError(QStringLiteral("Cannot open the catalogue %1.\n%2")
-                              .arg(QDir::toNativeSeparators(path), openFailure));
+        StartListening();
+        throw db::DbError(
+            QStringLiteral("Cannot open the catalogue %1.\n%2")
+                .arg(db::IsServerPath(path) ? path : QDir::toNativeSeparators(path), openFailure));
     }
     FileName = path;
     setWindowTitle(CatalogueCaption(path));
+    StartListening();
     // Picture ids repeat from one catalogue file to the next.
     if (m_pictures)
         m_pictures->clear();
@@ -196,6 +202,8 @@ void TWhiskyMain::SaveSettingsFromWindow()
     s.csvQualifier = csv.csvQualifier;
     s.xmlFields = xmlFields;
     s.backupKeep = m_backupKeep;
+    s.credentials = m_serverCredentials;
+    s.rememberCredentials = m_rememberCredentials;
     SaveSettings(SettingsFilePath(m_folders), m_folders, s, m_session.CatalogueDb.databaseName());
 }
 
@@ -216,6 +224,8 @@ void TWhiskyMain::Closing(bool interactive)
     // Pending quick edits are committed even when the settings could not be written.
     DrammeryApplication::Guarded([this] { m_session.MainTransaction.commit(); });
     const bool wasOpen = m_session.CatalogueDb.isConnected();
+    StopListening();
+    DrammeryApplication::setDbErrorHandler({});
     m_session.CatalogueDb.disconnect();
     if (wasOpen)
         StartAutomaticBackup(m_session.CatalogueDb.databaseName());

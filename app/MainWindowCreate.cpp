@@ -11,6 +11,7 @@
 
 #include <CatalogueModel.h>
 #include <DataAccess.h>
+#include <ServerPath.h>
 #include <HotArea.h>
 #include <XmlCommands.h>
 #include <FilterControls.h>
@@ -211,7 +212,7 @@ void TWhiskyMain::CreationSequence(const QStringList &arguments)
         doPortableApps = options.doPortableApps;
         // Taken against the folder the program was started in, before the settings move it.
         FileName =
-            options.FileName.isEmpty() ? QString() : QFileInfo(options.FileName).absoluteFilePath();
+            options.FileName.isEmpty() ? QString() : db::AbsoluteCataloguePath(options.FileName);
         m_noDonate = options.noDonate;
         m_donateAction->setVisible(!m_noDonate);
 

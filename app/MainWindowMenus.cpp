@@ -50,6 +50,7 @@ void TWhiskyMain::CreateMenus()
     NewDBAct = command(file, QStringLiteral("&New"), {}, true);
     OpenDBAct = command(file, QStringLiteral("&Open"), {}, true);
     OpenDBAct->setIcon(icons::Open());
+    CreateServerMenuItems(file);
     file->addSeparator();
     CSVImportAct = command(file, QStringLiteral("Import from CSV file"));
     CSVExportAct = command(file, QStringLiteral("&Export to CSV file"));

@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "IniValues.h"
 
+#include <ServerPath.h>
 #include <SplitText.h>
 #include <ViewChoices.h>
 
@@ -94,7 +95,10 @@ void LoadSettings(const QString &iniPath, const DataFolders &folders, StoredSett
         QDir::setCurrent(folders.ProgramFolder);
         s.FileName =
             value.isEmpty() ? QString() : ExpandCataloguePath(value, folders.ProgramFolder);
-        if (s.FileName.isEmpty() || !QFileInfo(s.FileName).isFile())
+        // Whether a server's catalogue is there only the server can tell, when it is opened.
+        if (db::IsServerPath(value))
+            s.FileName = value;
+        else if (s.FileName.isEmpty() || !QFileInfo(s.FileName).isFile())
             s.FileName = defaultCatalogue(folders);
     }
 
@@ -151,8 +155,8 @@ void SaveSettings(const QString &iniPath, const DataFolders &folders, const Stor
     writeText(WebNames, EncodeStringList(s.WebNames));
     writeText(WebURLs, EncodeStringList(s.WebURLs));
 
-    writeText(FileName, catalogueName.isEmpty()
-                            ? QString()
+    writeText(FileName, catalogueName.isEmpty() || db::IsServerPath(catalogueName)
+                            ? catalogueName
                             : RelativeCataloguePath(catalogueName, folders.ProgramFolder));
 
     writeText(CsvFields, EncodeIntegerList(s.csvFields));
@@ -164,6 +168,12 @@ void SaveSettings(const QString &iniPath, const DataFolders &folders, const Stor
         modes << m;
     writeText(XmlFields, EncodeIntegerList(modes));
     writeInt(BackupKeep, s.backupKeep);
+
+    // Only when the user asked for it; a password typed for one session stays out of the file.
+    if (s.rememberCredentials) {
+        writeText(User, s.credentials.user);
+        writeText(Password, s.credentials.password);
+    }
 
     // A password someone put into the file is nobody else's to read.
     const bool ownerOnly = !ini.readString(sec(Password), key(Password), QString()).isEmpty();

@@ -27,6 +27,9 @@ struct StoredSettings {
     QChar csvQualifier;
     std::array<quint8, settings::XmlFieldCount> xmlFields{};
     db::Credentials credentials;
+    // Writes `credentials` into the file ("Remember" in the server dialog); otherwise the file's
+    // user and password are left as they are.
+    bool rememberCredentials = false;
     int backupKeep = settings::DefaultBackupKeep;
 };
 

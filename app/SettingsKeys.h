@@ -24,8 +24,10 @@ inline constexpr Key SortDir{"Filters", "SortDir"};
 inline constexpr Key WebNames{"WebSearch", "Names"};
 inline constexpr Key WebURLs{"WebSearch", "URLs"};
 inline constexpr Key FileName{"DataBase", "FileName"};
-inline constexpr Key Password{"DataBase", "Password"}; // read only, never written
-inline constexpr Key User{"DataBase", "User"};         // read only, never written
+// Written only when the user ticks "Remember" for a server's login; the file is then the owner's
+// alone (mode 0600).
+inline constexpr Key Password{"DataBase", "Password"};
+inline constexpr Key User{"DataBase", "User"};
 inline constexpr Key CsvFields{"CSV", "Fields"};
 inline constexpr Key CsvDelimiter{"CSV", "Delimiter"};
 inline constexpr Key CsvQualifier{"CSV", "Qualifier"};

@@ -2,6 +2,8 @@
 
 #include "AppInfo.h"
 
+#include <ServerPath.h>
+
 #include <QFileInfo>
 
 QString StatusLineText(int totalCount, int visCount)
@@ -20,7 +22,10 @@ QString ImportedText(qint64 records)
 
 QString CatalogueCaption(const QString &path)
 {
-    return appinfo::Title + QStringLiteral(" - ") + QFileInfo(path).completeBaseName();
+    const QString caption = appinfo::Title + QStringLiteral(" - ") + db::CatalogueDisplayName(path);
+    if (const auto address = db::ParseServerPath(path))
+        return caption + QStringLiteral(" (%1)").arg(address->host);
+    return caption;
 }
 
 QString ErrorBoxText(const QString &message)

@@ -62,6 +62,11 @@ QString ServerConnectionString(const ServerAddress &address)
     return s;
 }
 
+QString AbsoluteCataloguePath(const QString &path)
+{
+    return IsServerPath(path) ? path : QFileInfo(path).absoluteFilePath();
+}
+
 QString CatalogueDisplayName(const QString &path)
 {
     if (const auto address = ParseServerPath(path)) {

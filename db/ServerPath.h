@@ -20,6 +20,8 @@ bool IsServerPath(const QString &path);
 // The connection string the engine takes: "host/port:database", or "host:database" without port.
 // Empty when a part cannot be carried in that form.
 QString ServerConnectionString(const ServerAddress &address);
+// A local path made absolute against the current folder; a server path as it stands.
+QString AbsoluteCataloguePath(const QString &path);
 // What a caption or a message calls the catalogue: its file name without extension (the alias as
 // it stands).
 QString CatalogueDisplayName(const QString &path);

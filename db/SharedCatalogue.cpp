@@ -127,11 +127,9 @@ ChangeListener::~ChangeListener() { stop(); }
 void ChangeListener::start()
 {
     stop();
-    // Listening again to the same catalogue keeps the count last seen, so commits made while we
-    // were away are announced and those seen before are not announced again.
-    if (m_block.isEmpty() || m_databaseName != m_connection.databaseName())
-        m_block = eventBlock();
-    m_databaseName = m_connection.databaseName();
+    // Counts are the server's since it opened the database: one that restarted counts from zero
+    // again, so a count kept from an earlier attachment means nothing.
+    m_block = eventBlock();
     m_generation = m_connection.generation();
     m_relay = new EventRelay(this);
     queue();

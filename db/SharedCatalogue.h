@@ -27,8 +27,9 @@ class EventRelay;
 
 // Listens on the connection for the change event and says changed() in the thread it lives in,
 // once per burst of commits that arrived before the previous notice was handled. Commits made
-// through this same connection are announced too. Lets go of the engine when the connection
-// detaches; start() again after the next attach.
+// through this same connection are announced too, and so, once, may be commits made before
+// start(). Lets go of the engine when the connection detaches; start() again after the next
+// attach.
 // Needs the connection to outlive it.
 class ChangeListener final : public QObject {
     Q_OBJECT
@@ -54,7 +55,6 @@ private:
     EventRelay *m_relay = nullptr;
     Firebird::IEvents *m_events = nullptr;
     QByteArray m_block;
-    QString m_databaseName;
     quint64 m_generation = 0;
 };
 

@@ -9,6 +9,7 @@
 
 #include "CatalogueGuard.h"
 #include "CatalogueSession.h"
+#include "ErrorKind.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -61,6 +62,15 @@ template <typename Write> bool execUntilWritten(RecordHost &host, TRecordDlg &di
             write(dialog.input());
             return true;
         } catch (const RecordWriteError &e) {
+            if (db::KindOf(e) == db::ErrorKind::UpdateConflict) {
+                QMessageBox::information(host.dialogParent(),
+                                         QGuiApplication::applicationDisplayName(),
+                                         UpdateConflictText);
+                host.refreshCatalogue();
+                // The next try is measured against what is stored now.
+                host.session().MainTransaction.start();
+                continue;
+            }
             QString text = e.message();
             if (!text.isEmpty() && text.back() > u'.')
                 text += u'.';
@@ -98,6 +108,9 @@ void EditActExecute(RecordHost &host)
         return;
     const CatalogueNodeData stored = *focused; // showing the change below frees the node
     const db::CatalogueGuard guard(host.session().CatalogueDb);
+    // The snapshot the write runs in starts now: a change another client commits while the
+    // dialog is open makes the write fail as a conflict instead of being written over.
+    host.session().MainTransaction.start();
     auto dialog = createDialog(host);
     dialog->setInput(storedInput(stored, host.session()));
     execUntilWritten(host, *dialog, [&](const RecordInput &in) {

@@ -28,7 +28,7 @@ template <typename Step> auto writeStep(const QList<Input> &inputs, Step step) -
     } catch (const RecordWriteError &) {
         throw;
     } catch (const db::DbError &e) {
-        throw RecordWriteError(inputs, e.message());
+        throw RecordWriteError(inputs, e.message(), e.engineCodes());
     }
 }
 
@@ -92,15 +92,18 @@ QString InputName(Input input)
     return QLatin1String(db::fieldInfo(F(int(input))).displayName);
 }
 
-RecordWriteError::RecordWriteError(const QList<Input> &inputs, const QString &cause)
-    : db::DbError([&] {
-          QStringList names;
-          for (const Input input : inputs)
-              names << InputName(input);
-          return names.isEmpty()
-                     ? cause
-                     : QStringLiteral("%1: %2").arg(names.join(QLatin1String(", ")), cause);
-      }()),
+RecordWriteError::RecordWriteError(const QList<Input> &inputs, const QString &cause,
+                                   const QList<long> &engineCodes)
+    : db::DbError(
+          [&] {
+              QStringList names;
+              for (const Input input : inputs)
+                  names << InputName(input);
+              return names.isEmpty()
+                         ? cause
+                         : QStringLiteral("%1: %2").arg(names.join(QLatin1String(", ")), cause);
+          }(),
+          {}, engineCodes),
       m_inputs(inputs)
 {
 }

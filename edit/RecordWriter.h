@@ -23,7 +23,9 @@ QString InputName(Input input);
 // the step wrote no typed value); its message names them before the cause.
 class RecordWriteError : public db::DbError {
 public:
-    RecordWriteError(const QList<Input> &inputs, const QString &cause);
+    // `engineCodes`: those of the engine failure behind it, so its kind can still be told.
+    RecordWriteError(const QList<Input> &inputs, const QString &cause,
+                     const QList<long> &engineCodes = {});
     const QList<Input> &inputs() const noexcept { return m_inputs; }
 
 private:

@@ -3,3 +3,5 @@ target_sources(testsupport PRIVATE ${CMAKE_CURRENT_LIST_DIR}/FirebirdServer.h
                                    ${CMAKE_CURRENT_LIST_DIR}/FirebirdServer.cpp)
 drammery_test(tst_serverdb)
 set_tests_properties(tst_serverdb PROPERTIES TIMEOUT 180)
+drammery_test(tst_serverwindow appshell)
+set_tests_properties(tst_serverwindow PROPERTIES TIMEOUT 180)

@@ -312,6 +312,10 @@ private slots:
         QTest::newRow("file") << "&File"
                               << QStringList{"&New",
                                              "&Open",
+                                             "Open on ser&ver\u2026",
+                                             "S&hare this catalogue\u2026",
+                                             "Re&load [F5]",
+                                             "Re&connect",
                                              "-",
                                              "Import from CSV file",
                                              "&Export to CSV file",

@@ -8,6 +8,7 @@
 #include "SingleInstance.h"
 
 #include <CatalogueSession.h>
+#include <ServerPath.h>
 #include <Engine.h>
 #include <PicturePopup.h>
 
@@ -57,7 +58,7 @@ int main(int argc, char *argv[])
     // The running instance has a current folder of its own: relative paths go as full paths.
     for (const QString &path : CataloguePaths(args))
         if (!path.isEmpty())
-            paths << QFileInfo(path).absoluteFilePath();
+            paths << db::AbsoluteCataloguePath(path);
     if (!paths.isEmpty()) {
         QCoreApplication probe(argc, argv);
         // Whatever the running instance did not take (it is gone, hangs, or is not this user's)
