@@ -144,15 +144,12 @@ bool TWhiskyMain::HandleServerError(const db::DbError &e)
     if (!m_session.CatalogueDb.isRemote())
         return false;
     switch (db::KindOf(e)) {
-    case db::ErrorKind::ConnectionLost:
-        ConnectionLost(e.message());
-        return true;
+    case db::ErrorKind::ConnectionLost: ConnectionLost(e.message()); return true;
     case db::ErrorKind::UpdateConflict:
         DrammeryApplication::ShowError(edit::UpdateConflictText);
         DrammeryApplication::Guarded([this] { ShowServerChanges(); });
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -22,8 +22,8 @@ ServerDialog::ServerDialog(QWidget *parent) : QDialog(parent)
     PasswordEdit = new QLineEdit(this);
     PasswordEdit->setEchoMode(QLineEdit::Password);
     RememberCheck = new QCheckBox(QStringLiteral("Remember"), this);
-    RememberCheck->setToolTip(QStringLiteral(
-        "Stores the user and password in the settings file, readable by you alone"));
+    RememberCheck->setToolTip(
+        QStringLiteral("Stores the user and password in the settings file, readable by you alone"));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("&Server:"), HostEdit);

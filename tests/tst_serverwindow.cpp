@@ -100,8 +100,8 @@ class TestServerWindow : public QObject {
     bool share(TWhiskyMain &w)
     {
         bool answered = false;
-        answerNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); },
-                                     &answered);
+        answerNextModal<QMessageBox>(
+            [](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); }, &answered);
         w.ShareAct->trigger();
         return answered;
     }
@@ -199,10 +199,14 @@ private slots:
         QVERIFY(share(w));
         QVERIFY(!w.ShareAct->isEnabled());
         auto other = otherClient(name);
-        run(*other, QStringLiteral("INSERT INTO distilleries (\"did\", \"value\") VALUES (1, 'Ardmore')"));
-        run(*other, QStringLiteral("INSERT INTO distilleries (\"did\", \"value\") VALUES (2, 'Brora')"));
-        run(*other, QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES (1, 'A1', 1))"));
-        run(*other, QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES (2, 'B1', 2))"));
+        run(*other,
+            QStringLiteral("INSERT INTO distilleries (\"did\", \"value\") VALUES (1, 'Ardmore')"));
+        run(*other,
+            QStringLiteral("INSERT INTO distilleries (\"did\", \"value\") VALUES (2, 'Brora')"));
+        run(*other, QStringLiteral(
+                        R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES (1, 'A1', 1))"));
+        run(*other, QStringLiteral(
+                        R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES (2, 'B1', 2))"));
 
         w.viewChoices().GroupField = db::fieldNumber(*db::fieldNamed(u"Distillery"));
         w.RefreshCatalogue();
@@ -213,7 +217,8 @@ private slots:
         w.tree()->expand(brora);
         w.tree()->setCurrentIndex(w.model()->indexOfRecord(2));
 
-        run(*other, QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES (3, 'B2', 2))"));
+        run(*other, QStringLiteral(
+                        R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES (3, 'B2', 2))"));
         QTRY_COMPARE_WITH_TIMEOUT(nameShown(w, 3), QStringLiteral("B2"), 5000);
         const QModelIndex group = w.model()->index(1, 0);
         QVERIFY(w.tree()->isExpanded(group));
@@ -247,8 +252,8 @@ private slots:
             session.MainQuery.execute();
         });
         QTRY_VERIFY_WITH_TIMEOUT(done && !m_errors.isEmpty(), 10000);
-        QCOMPARE(m_errors, QStringList{QStringLiteral("Drammery|") + edit::UpdateConflictText +
-                                       u'.'});
+        QCOMPARE(m_errors,
+                 QStringList{QStringLiteral("Drammery|") + edit::UpdateConflictText + u'.'});
         QCOMPARE(nameShown(w, 1), QStringLiteral("theirs"));
         QVERIFY(w.close());
     }
