@@ -1,5 +1,6 @@
 // The CSV reader and splitter on any file, with the delimiter and qualifier the first two bytes
-// choose: never a crash, never more values than characters, never a line read twice.
+// choose: never a crash, never more values than characters, never a line read twice. A value
+// left open at the end of the file is the one error the splitter may report.
 #include "CsvLineReader.h"
 #include "CsvSplitter.h"
 
@@ -25,10 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return reader.readLine(line);
     };
     QString line;
-    while (reader.readLine(line)) {
-        ++lines;
-        const QStringList values = exchange::SplitCsvLine(line, delimiter, qualifier, nextLine);
-        if (values.size() > qsizetype(size) + 1)
+    try {
+        while (reader.readLine(line)) {
+            ++lines;
+            const QStringList values = exchange::SplitCsvLine(line, delimiter, qualifier, nextLine);
+            if (values.size() > qsizetype(size) + 1)
+                std::abort();
+        }
+    } catch (const exchange::CsvUnclosedValue &) {
+        if (reader.readLine(line)) // only the end of the file leaves a value open
             std::abort();
     }
     if (lines > qint64(size) + 1 || reader.position() > qint64(file.size()))
