@@ -1,4 +1,5 @@
 #include "FirebirdServer.h"
+#include "tst_recordhost.h"
 
 #include "Application.h"
 #include "MainWindow.h"
@@ -16,7 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -40,27 +40,6 @@ void keepLog(QtMsgType, const QMessageLogContext &, const QString &message)
     logLines() << message;
 }
 
-// Answers the next modal dialog of type T with `answer`, from inside its own event loop. Fails
-// the test loudly when none comes within the bound.
-template <typename T> void answerNextModal(std::function<void(T *)> answer, bool *answered)
-{
-    auto *timer = new QTimer;
-    const QDeadlineTimer deadline(10000);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(dialog);
-            *answered = true;
-        } else if (deadline.hasExpired()) {
-            timer->stop();
-            timer->deleteLater();
-            qWarning("no modal dialog came to answer");
-        }
-    });
-    timer->start(10);
-}
-
 } // namespace
 
 class TestServerWindow : public QObject {
@@ -82,28 +61,24 @@ class TestServerWindow : public QObject {
     // File > Open on server… with the test server's address and user.
     bool openThroughDialog(TWhiskyMain &w, const QString &name, bool remember)
     {
-        bool answered = false;
-        answerNextModal<ServerDialog>(
-            [&](ServerDialog *d) {
-                d->HostEdit->setText(QStringLiteral("localhost"));
-                d->PortEdit->setText(QString::number(m_server.port()));
-                d->DatabaseEdit->setText(QDir(m_server.folder()).filePath(name));
-                d->UserEdit->setText(m_server.user().user);
-                d->PasswordEdit->setText(m_server.user().password);
-                d->RememberCheck->setChecked(remember);
-                d->accept();
-            },
-            &answered);
+        whenModal<ServerDialog>([this, name, remember](ServerDialog *d) {
+            d->HostEdit->setText(QStringLiteral("localhost"));
+            d->PortEdit->setText(QString::number(m_server.port()));
+            d->DatabaseEdit->setText(QDir(m_server.folder()).filePath(name));
+            d->UserEdit->setText(m_server.user().user);
+            d->PasswordEdit->setText(m_server.user().password);
+            d->RememberCheck->setChecked(remember);
+            d->accept();
+        });
         w.OpenServerAct->trigger();
-        return answered && w.FileName == m_server.databasePath(name);
+        return w.FileName == m_server.databasePath(name);
     }
     bool share(TWhiskyMain &w)
     {
-        bool answered = false;
-        answerNextModal<QMessageBox>(
-            [](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); }, &answered);
+        whenModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
         w.ShareAct->trigger();
-        return answered;
+        // Shared: the step is not offered again.
+        return !w.ShareAct->isEnabled();
     }
     std::unique_ptr<db::CatalogueSession> otherClient(const QString &name)
     {
