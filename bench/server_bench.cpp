@@ -5,7 +5,10 @@
 // the change event in the other, and to the other's model refilled. Starts its own server (as
 // the tests do: needs root and the server package). The server's own CPU time is not in the CPU
 // figures, which are this process's.
+// Catalogues made by the embedded engine belong to SYSDBA; the server's user reads them but may
+// not share them (the engine refuses the triggers), so the shared one is made on the server.
 #include "BenchSupport.h"
+#include "Catalogue.h"
 #include "CatalogueMaker.h"
 #include "CatalogueModel.h"
 #include "CatalogueSession.h"
@@ -92,8 +95,18 @@ int main(int argc, char *argv[])
                       remote.first / local.first, "x");
     }
 
-    // Commit in one client to the event, and to the refilled model, in the other.
-    const QString name = QStringLiteral("bench_%1.wdb").arg(sizes.front());
+    // Commit in one client to the event, and to the refilled model, in the other. On a catalogue
+    // the server's user created: only its owner may add the sharing triggers.
+    const QString name = QStringLiteral("shared_%1.wdb").arg(sizes.front());
+    {
+        db::CatalogueSession s;
+        if (db::CreateOrOpenCatalogue(s, server.databasePath(name), bench::SchemaVersion,
+                                      server.user()) != 0)
+            qFatal("cannot create the shared catalogue on the server");
+        bench::CatalogueSpec spec;
+        spec.records = sizes.front();
+        bench::fillCatalogue(s, spec);
+    }
     auto writer = openAs(server.databasePath(name), server.user());
     auto reader = openAs(server.databasePath(name), server.user());
     db::ShareCatalogue(*writer);
