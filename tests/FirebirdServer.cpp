@@ -12,6 +12,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -155,6 +157,8 @@ bool FirebirdServer::start()
     env.insert(QStringLiteral("FIREBIRD_TMP"), m_dir.path());
     m_process.setProcessEnvironment(env);
     m_process.setWorkingDirectory(m_dir.path());
+    // A test that aborts runs no destructor: the server goes with the process that started it.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process.start(ServerProgram, {});
     if (!m_process.waitForStarted(StartTimeoutMs))
         return fail(
