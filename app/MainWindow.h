@@ -103,9 +103,10 @@ public:
         *OptsAct, *ExitAct;
     QAction *BackupAct, *RestoreAct, *CheckAct;
     QAction *AddAct, *EditAct, *DeleteAct, *TasteDateAct, *WishAct, *WebAct;
+    QAction *OpenBottleAct, *PourAct, *FinishBottleAct;
     QAction *BookAct, *NextBookAct, *PrevBookAct, *ClearBookAct;
     QAction *AboutAct, *HomePageAct, *AndroidAct, *DonateAct;
-    QActionGroup *OwnedGroup, *TastedGroup, *BookmarkedGroup;
+    QActionGroup *OwnedGroup, *TastedGroup, *BookmarkedGroup, *DrinkSoonGroup;
     QAction *StatsAct = nullptr;
     QAction *OpenServerAct, *ShareAct, *ReloadAct, *ReconnectAct;
 
@@ -181,6 +182,7 @@ private:
     std::unique_ptr<exchange::XmlExportDialog> m_xmlExportDialog;
     std::unique_ptr<BackupRunner> m_backups;
     int m_backupKeep = settings::DefaultBackupKeep;
+    int m_pourStep = db::FillStep;
     TStatsWindow *m_stats = nullptr;
     ReportCommands *m_reports = nullptr;
     // Typed into the server dialog; in the settings file only when remembered.

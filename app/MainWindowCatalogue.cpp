@@ -184,6 +184,9 @@ void TWhiskyMain::LoadSettingsIntoWindow()
     xmlFields = s.xmlFields;
     m_credentials = s.credentials;
     m_backupKeep = s.backupKeep;
+    m_choices.drinkSoonMonths = s.drinkSoonMonths;
+    m_choices.drinkSoonFill = s.drinkSoonFill;
+    m_pourStep = s.pourStep;
 }
 
 void TWhiskyMain::SaveSettingsFromWindow()

@@ -36,9 +36,9 @@ void TWhiskyMain::ConnectCommands()
         for (QAction *a : actions)
             a->setEnabled(true);
     };
-    enable({AddAct, EditAct, DeleteAct, TasteDateAct, WishAct, WebAct, BookAct, NextBookAct,
-            PrevBookAct, ClearBookAct, OptsAct, CSVImportAct, CSVExportAct, XMLImportAct,
-            XMLExportAct});
+    enable({AddAct, EditAct, DeleteAct, TasteDateAct, WishAct, OpenBottleAct, PourAct,
+            FinishBottleAct, WebAct, BookAct, NextBookAct, PrevBookAct, ClearBookAct, OptsAct,
+            CSVImportAct, CSVExportAct, XMLImportAct, XMLExportAct});
 
     connect(AddAct, &QAction::triggered, this, [this] { edit::AddActExecute(*m_host); });
     connect(EditAct, &QAction::triggered, this, [this] {
@@ -53,6 +53,12 @@ void TWhiskyMain::ConnectCommands()
     connect(TasteDateAct, &QAction::triggered, this,
             [this] { edit::TasteDateActExecute(*m_host); });
     connect(WishAct, &QAction::triggered, this, [this] { edit::WishActExecute(*m_host); });
+    connect(OpenBottleAct, &QAction::triggered, this,
+            [this] { edit::OpenBottleActExecute(*m_host); });
+    connect(PourAct, &QAction::triggered, this,
+            [this] { edit::PourActExecute(*m_host, m_pourStep); });
+    connect(FinishBottleAct, &QAction::triggered, this,
+            [this] { edit::FinishBottleActExecute(*m_host); });
     connect(WhiskyTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { edit::UpdateWishCheck(*m_host); });
 

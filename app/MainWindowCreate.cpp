@@ -104,6 +104,7 @@ void TWhiskyMain::CreateLayout()
             UpdateStatusLine();
         },
         this);
+    m_controls->addDrinkSoonGroup(DrinkSoonGroup);
     // Typing means a new search is coming: the rows of the last one stop at once.
     connect(m_controls, &FilterControls::searchTyped, m_model, &CatalogueModel::cancelLoading);
 

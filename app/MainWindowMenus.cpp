@@ -73,6 +73,8 @@ void TWhiskyMain::CreateMenus()
     TastedGroup = radioGroup(filters, {{"All", 0}, {"Tasted", 2}, {"Not tasted", 1}});
     filters->addSeparator();
     BookmarkedGroup = radioGroup(filters, {{"All", 0}, {"Bookmarked", 1}, {"Not bookmarked", 2}});
+    filters->addSeparator();
+    DrinkSoonGroup = radioGroup(filters, {{"All", 0}, {"Drink soon", 1}});
 
     QMenu *whisky = menuBar()->addMenu(QStringLiteral("&Whisky"));
     AddAct = command(whisky, QStringLiteral("&Add"), QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -85,6 +87,13 @@ void TWhiskyMain::CreateMenus()
     TasteDateAct = command(whisky, QStringLiteral("Change date tasted"));
     WishAct = command(whisky, QStringLiteral("&Wish"), QKeySequence(Qt::Key_F3));
     WishAct->setCheckable(true);
+    whisky->addSeparator();
+    OpenBottleAct = command(whisky, QStringLiteral("Open a bottle"),
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    PourAct =
+        command(whisky, QStringLiteral("Pour"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    FinishBottleAct = command(whisky, QStringLiteral("Finish bottle"),
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     whisky->addSeparator();
     WebAct = command(whisky, QStringLiteral("&Web Search"), QKeySequence(Qt::CTRL | Qt::Key_W));
     WebAct->setIcon(icons::Web());

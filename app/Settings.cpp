@@ -124,6 +124,12 @@ void LoadSettings(const QString &iniPath, const DataFolders &folders, StoredSett
     }
 
     s.backupKeep = qMax(0, readInt(ini, BackupKeep, DefaultBackupKeep));
+    const int months = readInt(ini, DrinkSoonMonths, DefaultDrinkSoonMonths);
+    s.drinkSoonMonths = months >= 0 && months <= 1200 ? months : DefaultDrinkSoonMonths;
+    const int fill = readInt(ini, DrinkSoonFill, DefaultDrinkSoonFill);
+    s.drinkSoonFill = fill >= 0 && fill <= 100 ? fill : DefaultDrinkSoonFill;
+    const int step = readInt(ini, PourStep, DefaultPourStep);
+    s.pourStep = step > 0 && step <= 100 && step % db::FillStep == 0 ? step : DefaultPourStep;
 
     s.credentials.user = ini.readString(sec(User), key(User), QLatin1String(DefaultUser));
     s.credentials.password =

@@ -31,6 +31,9 @@ struct StoredSettings {
     // user and password are left as they are.
     bool rememberCredentials = false;
     int backupKeep = settings::DefaultBackupKeep;
+    int drinkSoonMonths = settings::DefaultDrinkSoonMonths;
+    int drinkSoonFill = settings::DefaultDrinkSoonFill;
+    int pourStep = settings::DefaultPourStep; // per cent, a multiple of 5 from 5 to 100
 };
 
 QString SettingsFilePath(const DataFolders &folders);

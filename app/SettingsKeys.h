@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BottleState.h"
 #include "FieldTable.h"
 
 #include <QString>
@@ -33,6 +34,10 @@ inline constexpr Key CsvDelimiter{"CSV", "Delimiter"};
 inline constexpr Key CsvQualifier{"CSV", "Qualifier"};
 inline constexpr Key XmlFields{"XML", "Fields"};
 inline constexpr Key BackupKeep{"Backup", "Keep"}; // automatic backups kept per catalogue; 0 = off
+// Read only, never written: set by hand in the file.
+inline constexpr Key DrinkSoonMonths{"Bottles", "DrinkSoonMonths"};
+inline constexpr Key DrinkSoonFill{"Bottles", "DrinkSoonFill"};
+inline constexpr Key PourStep{"Bottles", "PourStep"};
 
 inline constexpr bool DefaultMaximized = false;
 inline constexpr int DefaultSearchField = 0;
@@ -48,5 +53,8 @@ inline constexpr const char *PasswordVariable = "DRAMMERY_DB_PASSWORD";
 
 inline constexpr int XmlFieldCount = db::RecordValueCount; // the XML import list
 inline constexpr int DefaultBackupKeep = 7;
+inline constexpr int DefaultDrinkSoonMonths = db::DefaultDrinkSoonMonths;
+inline constexpr int DefaultDrinkSoonFill = db::DefaultDrinkSoonFill;
+inline constexpr int DefaultPourStep = db::FillStep;
 
 } // namespace settings

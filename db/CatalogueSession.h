@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BottleState.h"
 #include "Connection.h"
 #include "Query.h"
 #include "Script.h"
@@ -23,6 +24,7 @@ struct CatalogueSession {
     Script DdlScript{MainTransaction};
     Transaction ReadTransaction{CatalogueDb, Transaction::Kind::Read};
     Query ReadQuery{ReadTransaction};
+    BottleTableCheck Bottles;
 };
 
 } // namespace db

@@ -11,6 +11,7 @@
 #include "UserLocale.h"
 
 #include <QInputDialog>
+#include <optional>
 #include <vector>
 
 namespace edit {
@@ -87,6 +88,47 @@ void WishActExecute(RecordHost &host)
         host.changeRecord(wid, [wish = wish](CatalogueNodeData &d) { d.wish = wish; });
     if (focusedChanged)
         UpdateWishCheck(host);
+}
+
+namespace {
+
+template <typename Change> void changeBottle(RecordHost &host, Change change)
+{
+    const CatalogueNodeData *node = host.focusedNode();
+    if (!node || !node->isRecord())
+        return;
+    const std::optional<db::BottleState> next = change(node->bottle);
+    if (!next || *next == node->bottle)
+        return;
+    const qint32 wid = node->wid;
+    auto &s = host.session();
+    s.Bottles.ensure(s.MainTransaction);
+    db::ScopedTransaction transaction(s.MainTransaction);
+    db::WriteBottleState(s.MainQuery, wid, *next);
+    transaction.commit();
+    host.changeRecord(wid, [state = *next](CatalogueNodeData &d) { d.bottle = state; });
+}
+
+} // namespace
+
+void OpenBottleActExecute(RecordHost &host)
+{
+    changeBottle(host, [](const db::BottleState &state) {
+        return std::optional(db::OpenedBottle(state, QDate::currentDate()));
+    });
+}
+
+void PourActExecute(RecordHost &host, int step)
+{
+    changeBottle(host,
+                 [step](const db::BottleState &state) { return db::PouredBottle(state, step); });
+}
+
+void FinishBottleActExecute(RecordHost &host)
+{
+    changeBottle(host, [](const db::BottleState &state) {
+        return std::optional(db::FinishedBottle(state, QDate::currentDate()));
+    });
 }
 
 void UpdateWishCheck(RecordHost &host)

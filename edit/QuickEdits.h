@@ -12,4 +12,11 @@ void WishActExecute(RecordHost &host);
 // The wish command's check mark follows the focused node.
 void UpdateWishCheck(RecordHost &host);
 
+// The bottle commands on the focused record, stored and committed first, then its row changes:
+// open a bottle (open, today, full), pour (`step` per cent less), finish the bottle (one owned
+// less, the next one sealed when any remain).
+void OpenBottleActExecute(RecordHost &host);
+void PourActExecute(RecordHost &host, int step);
+void FinishBottleActExecute(RecordHost &host);
+
 } // namespace edit

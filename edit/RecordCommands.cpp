@@ -48,6 +48,7 @@ RecordInput storedInput(const CatalogueNodeData &node, db::CatalogueSession &s)
     for (const F field : LookupFields)
         in[field] = StoredFieldText(field, node);
     in.wish = node.wish;
+    in.bottle = node.bottle;
     if (node.img > 0 && LoadRecordPicture(s, node.img, in.picture, in.transparent))
         in.hasPicture = !in.picture.isNull();
     return in;

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QToolButton>
 
 namespace edit {
@@ -185,6 +186,8 @@ QWidget *TRecordDlg::inputControl(Input input) const
         return WishCheck;
     if (input == Input::Picture)
         return OpenBtn;
+    if (input == Input::Bottle)
+        return OwnedSpin;
     const std::optional<db::Field> field = db::fieldOf(int(input));
     return field ? fieldControl(*field) : nullptr;
 }
@@ -196,6 +199,7 @@ void TRecordDlg::setInput(const RecordInput &in)
         setControlText(fieldControl(field), in[field]);
     WishCheck->setChecked(in.wish);
     TransparentCheck->setChecked(in.transparent);
+    setBottle(in.bottle);
     if (!in.picture.isNull())
         showPicture(in.picture);
 }
@@ -211,6 +215,8 @@ RecordInput TRecordDlg::input() const
     in.imagePath = fImagePath;
     in.imageRemoved = fImageRemoved;
     in.hasPicture = hasPicture();
+    in.bottle = bottle();
+    in.bottleChanged = fBottleChanged;
     return in;
 }
 
@@ -225,7 +231,7 @@ void TRecordDlg::focusInput(Input input)
 
 void TRecordDlg::accept()
 {
-    if (dropControlCharacters() && readNumberBoxes())
+    if (dropControlCharacters() && readNumberBoxes() && checkBottle())
         QDialog::accept();
 }
 

@@ -9,6 +9,10 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
+class QLabel;
+class QSlider;
+class QSpinBox;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -59,6 +63,12 @@ public:
         *ColorCombo;
     QPlainTextEdit *NoseMemo, *TasteMemo, *FinishMemo, *CommentMemo, *URLMemo;
     QCheckBox *WishCheck, *TransparentCheck;
+    // The bottle row: bottles owned, the stage and opening date of the one in use, its fill level.
+    QSpinBox *OwnedSpin;
+    QComboBox *StageCombo;
+    QDateEdit *OpenedEdit;
+    QSlider *FillSlider;
+    QLabel *FillLabel;
     PictureView *Image;
     QToolButton *OpenBtn, *SaveBtn, *DelBtn, *WebBtn;
     QPushButton *ClearBtn, *OKBtn, *CancelBtn;
@@ -91,12 +101,20 @@ private:
     void limitInputs(db::CatalogueSession &session);
     bool dropControlCharacters();
     bool readNumberBoxes();
+    bool checkBottle();
+    QWidget *buildBottleRow();
+    void setBottle(const db::BottleState &state);
+    db::BottleState bottle() const;
+    void bottleEdited();
     QWidget *inputControl(Input input) const;
     QWidget *fieldControl(db::Field field) const;
 
     bool fImageChanged = false;
     QString fImagePath;
     bool fImageRemoved = false;
+    QDate fFinished;             // kept from the stored state while the bottle stays finished
+    bool fBottleChanged = false; // the user changed the bottle row
+    bool fFillingBottle = false;
     WebSearchHook fWebSearch;
 };
 

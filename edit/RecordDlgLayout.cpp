@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
 
@@ -179,6 +182,7 @@ void TRecordDlg::buildControls()
     pictureButtons->addWidget(SaveBtn);
     pictureButtons->addWidget(DelBtn);
     right->addLayout(pictureButtons);
+    right->addWidget(buildBottleRow());
     auto *rightColumn = new QWidget;
     rightColumn->setLayout(right);
     right->setContentsMargins(0, 0, 0, 0);
@@ -235,6 +239,10 @@ void TRecordDlg::buildControls()
                                                         {OpenBtn, "OpenBtn"},
                                                         {SaveBtn, "SaveBtn"},
                                                         {DelBtn, "DelBtn"},
+                                                        {OwnedSpin, "OwnedSpin"},
+                                                        {StageCombo, "StageCombo"},
+                                                        {OpenedEdit, "OpenedEdit"},
+                                                        {FillSlider, "FillSlider"},
                                                         {WebBtn, "WebBtn"},
                                                         {ClearBtn, "ClearBtn"},
                                                         {OKBtn, "OKBtn"},
@@ -253,7 +261,8 @@ void TRecordDlg::buildControls()
         NameEdit,  DistCombo,  BottlerCombo, CatCombo,     TypeCombo,  GroupCombo, LocationCombo,
         AgeEdit,   DistEdit,   BotEdit,      StrengthEdit, VolumeEdit, ColorCombo, NoseMemo,
         TasteMemo, FinishMemo, CommentMemo,  URLMemo,      PriceEdit,  RatingEdit, WishCheck,
-        OpenBtn,   SaveBtn,    DelBtn,       WebBtn,       ClearBtn,   OKBtn,      CancelBtn};
+        OpenBtn,   SaveBtn,    DelBtn,       OwnedSpin,    StageCombo, OpenedEdit, FillSlider,
+        WebBtn,    ClearBtn,   OKBtn,        CancelBtn};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BottleState.h"
 #include "FieldTable.h"
 
 #include <QImage>
@@ -27,8 +28,9 @@ inline constexpr std::array<db::Field, 20> DialogFields{
     db::Field::Url,   db::Field::Location, db::Field::Distillery, db::Field::Category,
     db::Field::Type,  db::Field::Group,    db::Field::Bottler,    db::Field::Color};
 
-// An input of the record dialog: a catalogue field (by its number), the wish flag or the picture.
-enum class Input : int { Wish = -2, Picture = -3 };
+// An input of the record dialog: a catalogue field (by its number), the wish flag, the picture or
+// the bottle row.
+enum class Input : int { Wish = -2, Picture = -3, Bottle = -4 };
 constexpr Input inputOf(db::Field field) { return Input(db::fieldNumber(field)); }
 
 // What the record dialog shows and what a confirmed one holds: the dialog takes one and gives one
@@ -44,6 +46,8 @@ struct RecordInput {
     bool imageRemoved = false; // removed after the last file was opened
     bool hasPicture = false;
     QImage picture; // the stored picture to show; null when there is none to show
+    db::BottleState bottle;
+    bool bottleChanged = false; // the user changed the bottle row: only then is it stored
 
     QString &operator[](db::Field field) { return fields[std::size_t(field)]; }
     const QString &operator[](db::Field field) const { return fields[std::size_t(field)]; }

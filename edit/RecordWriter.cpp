@@ -10,6 +10,7 @@
 #include "SqlText.h"
 #include "UserLocale.h"
 
+#include <QDate>
 #include <QFile>
 
 namespace edit {
@@ -75,6 +76,16 @@ QString lookupAssignment(db::CatalogueSession &s, db::Field field, const QString
     return QStringLiteral(R"("%1" = %2)").arg(column, QString::number(id));
 }
 
+// Refuses a state the catalogue cannot keep before anything is written, and creates the bottle
+// table the first time a state is stored: a definition cannot share the record's transaction.
+void prepareBottleWrite(db::CatalogueSession &s, const db::BottleState &state)
+{
+    const QString problem = db::BottleStateProblem(state, QDate::currentDate());
+    if (!problem.isEmpty())
+        throw RecordWriteError({Input::Bottle}, problem);
+    writeStep({Input::Bottle}, [&s] { s.Bottles.ensure(s.MainTransaction); });
+}
+
 QString noteText(QString text)
 {
     db::NormalizeLineBreaks(text);
@@ -89,6 +100,8 @@ QString InputName(Input input)
         return QStringLiteral("Wish");
     if (input == Input::Picture)
         return QStringLiteral("Picture");
+    if (input == Input::Bottle)
+        return QStringLiteral("Bottle");
     return QLatin1String(db::fieldInfo(F(int(input))).displayName);
 }
 
@@ -170,6 +183,9 @@ QString InsertRecordSql(qint32 wid, const RecordInput &in)
 
 qint32 AddRecord(db::CatalogueSession &s, const RecordInput &in)
 {
+    const bool bottle = in.bottleChanged;
+    if (bottle)
+        prepareBottleWrite(s, in.bottle);
     db::ScopedTransaction transaction(s.MainTransaction);
     const qint32 wid = writeStep({}, [&s] {
         s.MainQuery.setSql(QStringLiteral("SELECT gen_id(gen_wid, 1) from rdb$database"));
@@ -214,12 +230,17 @@ qint32 AddRecord(db::CatalogueSession &s, const RecordInput &in)
             setRecordPicture(s, imageId, wid);
         });
     }
+    if (bottle)
+        writeStep({Input::Bottle}, [&] { db::WriteBottleState(s.MainQuery, wid, in.bottle); });
     writeStep({}, [&transaction] { transaction.commit(); });
     return wid;
 }
 
 void UpdateRecord(db::CatalogueSession &s, const CatalogueNodeData &stored, const RecordInput &in)
 {
+    const bool bottle = in.bottleChanged && in.bottle != stored.bottle;
+    if (bottle)
+        prepareBottleWrite(s, in.bottle);
     db::ScopedTransaction transaction(s.MainTransaction);
     QStringList assignments;
     QList<Input> assigned;
@@ -273,6 +294,9 @@ void UpdateRecord(db::CatalogueSession &s, const CatalogueNodeData &stored, cons
             s.MainQuery.execute();
         }
     });
+    if (bottle)
+        writeStep({Input::Bottle},
+                  [&] { db::WriteBottleState(s.MainQuery, stored.wid, in.bottle); });
     writeStep({}, [&transaction] { transaction.commit(); });
 }
 

@@ -334,9 +334,10 @@ private slots:
                                              "-",
                                              "&Exit"};
         QTest::newRow("filters") << "F&ilters"
-                                 << QStringList{"All", "Owned",      "Not owned",     "-",
-                                                "All", "Tasted",     "Not tasted",    "-",
-                                                "All", "Bookmarked", "Not bookmarked"};
+                                 << QStringList{"All", "Owned",      "Not owned",      "-",
+                                                "All", "Tasted",     "Not tasted",     "-",
+                                                "All", "Bookmarked", "Not bookmarked", "-",
+                                                "All", "Drink soon"};
         QTest::newRow("whisky") << "&Whisky"
                                 << QStringList{"&Add [Ctrl+A]",
                                                "&Edit [Ctrl+E]",
@@ -344,6 +345,10 @@ private slots:
                                                "-",
                                                "Change date tasted",
                                                "&Wish [F3]",
+                                               "-",
+                                               "Open a bottle [Ctrl+Shift+O]",
+                                               "Pour [Ctrl+Shift+P]",
+                                               "Finish bottle [Ctrl+Shift+F]",
                                                "-",
                                                "&Web Search [Ctrl+W]",
                                                "-",

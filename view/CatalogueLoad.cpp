@@ -15,6 +15,8 @@ void CatalogueModel::startLoad(const QString &sql, CatalogueNode &parent, int gr
     m_load.parent = &parent;
     m_load.groupSelector = groupSelector;
     m_load.refill = refill;
+    if (groupSelector < 0)
+        m_load.bottles = db::ReadBottleStates(m_record, m_session.Bottles);
     m_list.setSql(sql);
     m_list.open();
     m_notesAttachment = m_session.CatalogueDb.attachment();
@@ -61,6 +63,8 @@ void CatalogueModel::readRows(std::vector<std::unique_ptr<CatalogueNode>> &into,
                 continue;
             }
             m_load.seen.insert(node->data.wid);
+            node->data.bottle =
+                m_load.bottles.value(node->data.wid, db::DefaultBottleState(node->data.wish));
             if (countRecords)
                 ++m_visCount;
             if (m_selWID >= 0 && node->data.wid == m_selWID) {

@@ -59,6 +59,8 @@ void CatalogueModel::RefreshCatalogue()
     m_session.MainTransaction.commit();
     m_visCount = 0;
     m_shownChoices = m_choices;
+    if (m_shownChoices.drinkMode != 0)
+        m_shownChoices.bottleStates = m_session.Bottles.exists(m_read);
     const int groupField = m_shownChoices.GroupField;
     const QString sql = BuildCatalogueQuery(m_shownChoices, groupField, false, -1);
 

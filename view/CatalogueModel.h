@@ -159,6 +159,7 @@ private:
         int groupSelector = -1;
         CatalogueColumns columns;
         TextPool pool;
+        db::BottleStates bottles; // the stored ones, read once with a load of records
         std::vector<std::unique_ptr<CatalogueNode>> waiting; // read, not yet in the tree
         // A read committed cursor sees commits made while it streams: a record changed after
         // it was read may come again further on, and shows once.

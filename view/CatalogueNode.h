@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BlobRead.h"
+#include "BottleState.h"
 
 #include <QDate>
 #include <QString>
@@ -41,6 +42,7 @@ struct CatalogueNodeData {
     qint16 bottled = 0;   // a year, 0 when not given
     bool bookmark = false;
     bool wish = false;
+    db::BottleState bottle; // as stored, else what a record without a stored state has
     QString groupText;      // group node: its label ("Undefined" for no value)
     qint32 groupId = -1;    // group node: lookup id; -2 no lookup row, -4 lookup row without value
     qint32 groupField = -1; // group node: the field grouped by (15..21); -1 on record nodes

@@ -150,6 +150,11 @@ bool CatalogueModel::refreshRecord(qint32 wid)
         }
     }
 
+    if (matches) {
+        fresh->data.bottle = db::ReadBottleState(m_record, m_session.Bottles, wid)
+                                 .value_or(db::DefaultBottleState(fresh->data.wish));
+    }
+
     // Still in its place (the common edit): the node takes the new values and nothing moves, so
     // the view need not lay out its rows again.
     if (CatalogueNode *old = findRecord(wid);

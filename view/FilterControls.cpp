@@ -77,6 +77,12 @@ void FilterControls::BuildFieldMenus()
             &QActionGroup::triggered, this, &FilterControls::groupFieldChosen);
 }
 
+void FilterControls::addDrinkSoonGroup(QActionGroup *group)
+{
+    connect(group, &QActionGroup::triggered, this,
+            [this](QAction *item) { filterChosen(item, m_choices.drinkMode); });
+}
+
 void FilterControls::UpdateFieldButtons()
 {
     m_panel.FieldBtn->setText(fieldName(m_choices.SearchField));

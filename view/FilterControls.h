@@ -55,6 +55,8 @@ public:
     // Fills the three field menus with radio items tagged with their field, the current choice
     // checked.
     void BuildFieldMenus();
+    // The "Drink soon" group of the Filters menu: its items carry drinkMode.
+    void addDrinkSoonGroup(QActionGroup *group);
     void UpdateFieldButtons();
 
     // The find-box text last seen by the change handler.

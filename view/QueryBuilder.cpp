@@ -81,6 +81,19 @@ QString flagFilter(const char *column, int mode)
         .arg(QLatin1String(column), QString::number(mode == 1 ? -1 : 0));
 }
 
+// Records with an open bottle opened long ago or nearly empty. A catalogue without the bottle
+// table has no open bottle, and the table cannot be named there.
+QString drinkSoonFilter(const ViewChoices &choices)
+{
+    if (!choices.bottleStates)
+        return QStringLiteral("(1 = 0)");
+    return QStringLiteral(
+               R"((EXISTS (SELECT 1 FROM %1 BOTTLE WHERE BOTTLE."wid" = WHISKY."wid" AND BOTTLE."state" = %2 AND (BOTTLE."opened" < DATEADD(-%3 MONTH TO CURRENT_DATE) OR BOTTLE."fill" <= %4))))")
+        .arg(QLatin1String(db::BottleTableName), QString::number(int(db::BottleStage::Open)),
+             QString::number(sanitizeDrinkSoonMonths(choices.drinkSoonMonths)),
+             QString::number(sanitizeDrinkSoonFill(choices.drinkSoonFill)));
+}
+
 void appendCondition(QString &condition, const QString &part)
 {
     if (!condition.isEmpty())
@@ -127,6 +140,8 @@ QString CatalogueCondition(const ViewChoices &choices)
         appendCondition(condition, QStringLiteral(R"(("datetasted" IS NOT NULL))"));
     else if (tasteMode == 1)
         appendCondition(condition, QStringLiteral(R"(("datetasted" IS NULL))"));
+    if (choices.drinkMode == 1)
+        appendCondition(condition, drinkSoonFilter(choices));
     return condition;
 }
 

@@ -11,11 +11,15 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int SingleLine = Qt::TextSingleLine;
+constexpr int GaugeWidth = 9;
+constexpr int BottleFontPixels = 12;
+constexpr QRgb GaugeFill = 0xC8892E;
 
 } // namespace
 
@@ -131,6 +135,32 @@ QRect RowCard::groupTextRect(const QRect &c) const
     return EdgeRect(c.left() + WhiskyTree::Indent + 9, c.top() + 4, R - 4, B - 4);
 }
 
+QFont RowCard::bottleFont() const
+{
+    QFont font = m_metrics.TextFont;
+    font.setPixelSize(BottleFontPixels);
+    return font;
+}
+
+QRect RowCard::bottleRect(const QRect &c, QDate today) const
+{
+    if (!m_node.isRecord())
+        return {};
+    const QStringList lines = BottleLines(m_node, today);
+    const bool gauge = m_node.bottle.stage == db::BottleStage::Open;
+    if (lines.isEmpty() && !gauge)
+        return {};
+    const QFontMetrics metrics(bottleFont());
+    int width = 0;
+    for (const QString &line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    if (gauge)
+        width += GaugeWidth + (lines.isEmpty() ? 0 : 4);
+    const QRect name = nameRect(c);
+    width = std::min(width, name.width() / 3);
+    return EdgeRect(name.left() + 2, name.top(), name.left() + 2 + width, name.bottom() - 1);
+}
+
 QString RowCard::nameText(const QFontMetrics &metrics, int width) const
 {
     const QString suffix = VolumeSuffix(m_node.volume);
@@ -216,7 +246,14 @@ void RowCard::drawHeader(QPainter &painter, const QRect &content, const RowDrawS
     nameFont.setItalic(true);
     painter.setFont(nameFont);
     painter.setPen(colourOf(RowArea::Name));
-    const QRect name = nameRect(content);
+    QRect name = nameRect(content);
+    const QDate today = QDate::currentDate();
+    if (const QRect block = bottleRect(content, today); !block.isEmpty()) {
+        name.setLeft(block.left() + block.width() + 4);
+        drawBottle(painter, block, today);
+        painter.setFont(nameFont);
+        painter.setPen(colourOf(RowArea::Name));
+    }
     painter.drawText(name, Qt::AlignCenter | SingleLine,
                      nameText(painter.fontMetrics(), name.width()));
 
@@ -256,6 +293,36 @@ void RowCard::drawDetails(QPainter &painter, const QRect &content, const RowDraw
         }
         WrapRowText(line.text, painter.font(), line.rect.width(), &painter, line.rect.topLeft());
     }
+}
+
+void RowCard::drawBottle(QPainter &painter, const QRect &block, QDate today) const
+{
+    painter.save();
+    painter.setClipRect(block);
+    int textLeft = block.left();
+    if (m_node.bottle.stage == db::BottleStage::Open) {
+        const QRect gauge = EdgeRect(block.left(), block.top() + 3, block.left() + GaugeWidth,
+                                     block.top() + block.height() - 3);
+        const int level = gauge.height() * std::clamp(m_node.bottle.fill, 0, 100) / 100;
+        painter.fillRect(EdgeRect(gauge.left(), gauge.top() + gauge.height() - level,
+                                  gauge.left() + gauge.width(), gauge.top() + gauge.height()),
+                         QColor(GaugeFill));
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(gauge.adjusted(0, 0, -1, -1));
+        textLeft = gauge.left() + gauge.width() + 4;
+    }
+    const QStringList lines = BottleLines(m_node, today);
+    painter.setFont(bottleFont());
+    painter.setPen(Qt::black);
+    const int lineHeight = painter.fontMetrics().height();
+    int y = block.top() + (block.height() - lineHeight * int(lines.size())) / 2;
+    for (const QString &line : lines) {
+        painter.drawText(EdgeRect(textLeft, y, block.left() + block.width(), y + lineHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter | SingleLine, line);
+        y += lineHeight;
+    }
+    painter.restore();
 }
 
 void RowCard::drawThumbnail(QPainter &painter, const QRect &content, PictureCache &pictures) const

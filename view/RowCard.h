@@ -3,6 +3,7 @@
 #include "CatalogueNode.h"
 #include "LayoutMetrics.h"
 
+#include <QDate>
 #include <QRect>
 #include <QString>
 
@@ -66,6 +67,10 @@ public:
     // The header box of area Price, Rating or BFYBRating.
     QRect boxRect(const QRect &content, int area) const;
     QRect groupTextRect(const QRect &content) const;
+    // The bottle block (fill gauge of an open bottle, BottleLines) at the left end of the name's
+    // rectangle, on `today`; empty when there is nothing to show. The name's rectangle and its hit
+    // rectangle stay where they are: only the name's text moves aside.
+    QRect bottleRect(const QRect &content, QDate today) const;
     // The name as drawn in a rectangle `width` wide: the volume suffix kept, the name shortened
     // with a trailing "..." when the two do not fit.
     QString nameText(const QFontMetrics &metrics, int width) const;
@@ -84,6 +89,8 @@ private:
     void drawHeader(QPainter &painter, const QRect &content, const RowDrawState &state) const;
     void drawDetails(QPainter &painter, const QRect &content, const RowDrawState &state) const;
     void drawThumbnail(QPainter &painter, const QRect &content, PictureCache &pictures) const;
+    void drawBottle(QPainter &painter, const QRect &block, QDate today) const;
+    QFont bottleFont() const;
 
     const LayoutMetrics &m_metrics;
     const CatalogueNodeData &m_node;

@@ -65,6 +65,35 @@ QString UrlHostList(const QString &url)
     return hosts.join(u'\r');
 }
 
+QString OpenedAgoText(QDate opened, QDate today)
+{
+    if (!opened.isValid())
+        return QStringLiteral("open");
+    int months = (today.year() - opened.year()) * 12 + today.month() - opened.month();
+    if (today.day() < opened.day())
+        --months;
+    if (months >= 1)
+        return months == 1 ? QStringLiteral("opened 1 month ago")
+                           : QStringLiteral("opened %1 months ago").arg(months);
+    const qint64 days = opened.daysTo(today);
+    if (days <= 0)
+        return QStringLiteral("opened today");
+    return days == 1 ? QStringLiteral("opened yesterday")
+                     : QStringLiteral("opened %1 days ago").arg(days);
+}
+
+QStringList BottleLines(const CatalogueNodeData &node, QDate today)
+{
+    QStringList lines;
+    if (node.bottle.stage == db::BottleStage::Open)
+        lines << OpenedAgoText(node.bottle.opened, today);
+    else if (node.bottle.stage == db::BottleStage::Finished)
+        lines << QStringLiteral("finished");
+    if (node.bottle.owned > 1)
+        lines << QStringLiteral("%1 bottles").arg(node.bottle.owned);
+    return lines;
+}
+
 QString DetailText(const CatalogueNodeData &node, int area, bool rawUrl)
 {
     switch (RowArea(area)) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 
 struct CatalogueNodeData;
 
@@ -20,6 +22,12 @@ QString AgeText(int age, int distilled, int bottled);
 QString StrengthText(double strength);
 // The host of every link in the URL field, one a line (carriage returns between them).
 QString UrlHostList(const QString &url);
+
+// "opened today", "opened 3 days ago", "opened 14 months ago" for a bottle opened on `opened`.
+QString OpenedAgoText(QDate opened, QDate today);
+// What the title line says of a record's bottles: how long the open one has been open or that it
+// is finished, and how many are owned when more than one. Empty for one sealed bottle.
+QStringList BottleLines(const CatalogueNodeData &node, QDate today);
 
 // The text of a detail line (areas 1 to 14), empty when the line is not drawn. With `rawUrl` the
 // URL line is the field itself rather than its host list.

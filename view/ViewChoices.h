@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BottleState.h"
+
 #include <QString>
 
 // The view choices of the main window that the catalogue query is built from. The defaults are
@@ -10,6 +12,10 @@ struct ViewChoices {
     int bookMode = 0;  // 0 all, 1 bookmarked only, 2 not bookmarked only
     int wishMode = 0;  // 0 all, 1 wished only, 2 owned only
     int tasteMode = 0; // 0 all, 1 not tasted only, 2 tasted only
+    int drinkMode = 0; // 0 all, 1 drink soon only
+    int drinkSoonMonths = db::DefaultDrinkSoonMonths;
+    int drinkSoonFill = db::DefaultDrinkSoonFill;
+    bool bottleStates = false; // the catalogue has the bottle table (set by the model)
     int SortField = 0;
     bool sortDescending = false;
     int GroupField = -1;
@@ -21,4 +27,6 @@ int sanitizeSearchField(int field);
 int sanitizeSortField(int field);
 int sanitizeGroupField(int field);
 int sanitizeFilterMode(int mode);
+int sanitizeDrinkSoonMonths(int months);
+int sanitizeDrinkSoonFill(int fill);
 void sanitizeViewChoices(ViewChoices &choices);
