@@ -35,24 +35,22 @@ struct Figure {
     double cpuMs = 0;
 };
 
-Figure refill(const QString &path, int runs)
+// A complete refill, the event loop running as in the application.
+Figure refillOnce(CatalogueModel &model)
 {
-    auto s = bench::openCatalogue(path);
-    CatalogueModel model(*s);
-    std::vector<double> walls, cpus;
-    for (int i = 0; i < runs; ++i) {
-        const double cpu = bench::processCpuMs();
-        QElapsedTimer t;
-        t.start();
-        model.RefreshCatalogue();
-        while (model.isLoading())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        walls.push_back(double(t.nsecsElapsed()) / 1e6);
-        cpus.push_back(bench::processCpuMs() - cpu);
-    }
-    std::sort(walls.begin(), walls.end());
-    std::sort(cpus.begin(), cpus.end());
-    return {walls[walls.size() / 2], cpus[cpus.size() / 2]};
+    const double cpu = bench::processCpuMs();
+    QElapsedTimer t;
+    t.start();
+    model.RefreshCatalogue();
+    while (model.isLoading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return {double(t.nsecsElapsed()) / 1e6, bench::processCpuMs() - cpu};
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 } // namespace
@@ -86,8 +84,32 @@ int main(int argc, char **argv)
         QFile::copy(plain, states);
         storeStates(states);
     }
-    const Figure without = refill(plain, runs);
-    const Figure with = refill(states, runs);
+    {
+        auto s = bench::openCatalogue(states);
+        const double cpu = bench::processCpuMs();
+        const double wall = bench::medianMs(runs, [&s] {
+            s->ReadTransaction.commit();
+            (void)db::ReadBottleStates(s->ReadQuery, s->Bottles);
+        });
+        bench::report(QStringLiteral("reading the stored states alone, wall"), wall, "ms");
+        bench::report(QStringLiteral("reading the stored states alone, cpu per run"),
+                      (bench::processCpuMs() - cpu) / runs, "ms");
+    }
+    // The two refills take turns, so both see the same load of a shared machine.
+    auto plainSession = bench::openCatalogue(plain);
+    auto statesSession = bench::openCatalogue(states);
+    CatalogueModel plainModel(*plainSession);
+    CatalogueModel statesModel(*statesSession);
+    std::vector<double> walls[2], cpus[2];
+    for (int i = 0; i < runs; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            const Figure f = refillOnce(k == 0 ? plainModel : statesModel);
+            walls[k].push_back(f.wallMs);
+            cpus[k].push_back(f.cpuMs);
+        }
+    }
+    const Figure without{median(walls[0]), median(cpus[0])};
+    const Figure with{median(walls[1]), median(cpus[1])};
     bench::report(QStringLiteral("refill %1 records without bottle states, wall").arg(records),
                   without.wallMs, "ms");
     bench::report(QStringLiteral("refill %1 records without bottle states, cpu").arg(records),
