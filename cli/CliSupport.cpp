@@ -2,6 +2,7 @@
 
 #include <AppInfo.h>
 #include <Catalogue.h>
+#include <CatalogueBackup.h>
 #include <CsvError.h>
 #include <DbError.h>
 #include <FieldTable.h>
@@ -154,7 +155,7 @@ int runGuarded(int (*run)(const QStringList &), const QStringList &arguments)
 }
 
 void parseArguments(QCommandLineParser &parser, const QStringList &arguments,
-                    const QString &description, const QStringList &positional)
+                    const QString &description, const QStringList &positional, qsizetype required)
 {
     parser.setApplicationDescription(description);
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -174,7 +175,8 @@ void parseArguments(QCommandLineParser &parser, const QStringList &arguments,
                          arguments.value(0) + QLatin1String(" [options]"));
         throw CliExit{ExitSuccess, text};
     }
-    if (parser.positionalArguments().size() != positional.size())
+    const qsizetype given = parser.positionalArguments().size();
+    if (given > positional.size() || given < (required < 0 ? positional.size() : required))
         failUsage(QStringLiteral("%1: expects %2; see --help")
                       .arg(arguments.value(0), positional.join(QLatin1Char(' '))));
 }
@@ -308,6 +310,25 @@ std::unique_ptr<exchange::ProgressReporter> terminalProgress()
     if (!::isatty(STDERR_FILENO))
         return nullptr;
     return std::make_unique<TerminalProgress>();
+}
+
+db::ServiceLines serviceProgress(const QString &label, qint64 total)
+{
+    struct Follow {
+        explicit Follow(std::unique_ptr<exchange::ProgressReporter> r) : reporter(std::move(r)) {}
+        ~Follow() { reporter->end(); }
+        std::unique_ptr<exchange::ProgressReporter> reporter;
+        db::RowProgress rows;
+    };
+    std::unique_ptr<exchange::ProgressReporter> reporter = terminalProgress();
+    if (!reporter)
+        return {};
+    reporter->begin(label, total, false);
+    auto follow = std::make_shared<Follow>(std::move(reporter));
+    return [follow](const QString &line) {
+        follow->rows.take(line);
+        follow->reporter->advance(follow->rows.rows());
+    };
 }
 
 } // namespace cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <CatalogueSession.h>
+#include <Services.h>
 #include <CsvFormat.h>
 #include <ProgressReporter.h>
 #include <XmlImportMode.h>
@@ -31,10 +32,12 @@ void printError(const QString &line);
 // into its exit code and one line on stderr.
 int runGuarded(int (*run)(const QStringList &), const QStringList &arguments);
 
-// Parses a subcommand's arguments, which must hold exactly the named positional ones. --help
-// prints the subcommand's help and ends with 0; anything the parser refuses ends with 2.
+// Parses a subcommand's arguments, which must hold the named positional ones (the first
+// `required` of them when given, the rest optional). --help prints the subcommand's help and ends
+// with 0; anything the parser refuses ends with 2.
 void parseArguments(QCommandLineParser &parser, const QStringList &arguments,
-                    const QString &description, const QStringList &positional);
+                    const QString &description, const QStringList &positional,
+                    qsizetype required = -1);
 
 // SYSDBA, and the password of the environment when it has one (the embedded engine ignores it).
 db::Credentials catalogueCredentials();
@@ -74,5 +77,7 @@ QChar charArgument(const QString &value);
 
 // Progress on stderr when stderr is a terminal; nothing otherwise.
 std::unique_ptr<exchange::ProgressReporter> terminalProgress();
+// The same for a backup or restore: the rows done so far, from the engine's verbose lines.
+db::ServiceLines serviceProgress(const QString &label, qint64 total);
 
 } // namespace cli

@@ -16,6 +16,7 @@ struct Subcommand {
 // Every subcommand, in the order --help lists them. A new one brings its own file and one row.
 std::span<const Subcommand> subcommands();
 
+int runBackup(const QStringList &arguments);
 int runCheck(const QStringList &arguments);
 int runList(const QStringList &arguments);
 int runStats(const QStringList &arguments);
@@ -24,5 +25,6 @@ int runExportCsv(const QStringList &arguments);
 int runImportXml(const QStringList &arguments);
 int runImportCsv(const QStringList &arguments);
 int runReport(const QStringList &arguments);
+int runRestore(const QStringList &arguments);
 
 } // namespace cli

@@ -7,7 +7,13 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <iterator>
+#include <thread>
 #include <ibase.h>
 #include <mutex>
 #include <unistd.h>
@@ -112,8 +118,55 @@ void MetadataReleaser::operator()(Firebird::IMessageMetadata *p) const noexcept
         p->release();
 }
 
+namespace {
+
+std::mutex engineThreadsMutex;
+ThreadIds engineThreads;
+
+bool threadAlive(long id)
+{
+    return QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(id));
+}
+
+void waitForEngineThreads()
+{
+    ThreadIds pending;
+    {
+        const std::lock_guard lock(engineThreadsMutex);
+        pending.swap(engineThreads);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (long id : pending)
+        while (threadAlive(id) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+} // namespace
+
+ThreadIds processThreads()
+{
+    ThreadIds ids;
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks)
+        ids.push_back(task.toLong());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+void noteEngineThreads(const ThreadIds &before)
+{
+    ThreadIds started;
+    const ThreadIds now = processThreads();
+    std::set_difference(now.begin(), now.end(), before.begin(), before.end(),
+                        std::back_inserter(started));
+    const std::lock_guard lock(engineThreadsMutex);
+    engineThreads.insert(engineThreads.end(), started.begin(), started.end());
+}
+
 void shutdown()
 {
+    waitForEngineThreads();
     Firebird::IProvider *provider = master()->getDispatcher();
     Status status;
     try {

@@ -5,6 +5,8 @@
 
 #include <firebird/Interface.h>
 
+#include <vector>
+
 namespace db::engine {
 
 // The engine's master interface. The first call prepares the process environment (a private lock
@@ -16,8 +18,16 @@ Firebird::IUtil *util();
 DbError toError(const Firebird::FbException &e);
 DbError toError(Firebird::IStatus *status);
 
-// Stops the embedded engine's threads; call once when the process ends.
+// Stops the embedded engine's threads; call once when the process ends. Waits first (a few
+// seconds at most) for the threads that ran service actions: the engine reports an action done
+// while its thread is still on its way out, and stopping the engine unloads the code under it.
 void shutdown();
+
+// The threads of this process by id, to tell afterwards which ones the engine started.
+using ThreadIds = std::vector<long>;
+ThreadIds processThreads();
+// Notes the threads alive now that were not in `before`, for shutdown() to wait for.
+void noteEngineThreads(const ThreadIds &before);
 
 // Owns one status object; wrapper() throws FbException on an error.
 class Status final {

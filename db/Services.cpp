@@ -120,6 +120,12 @@ void run(const Credentials &credentials,
          const std::function<void(const QString &)> &take, const InputSource &input = {})
 {
     engine::Status status;
+    const engine::ThreadIds before = engine::processThreads();
+    // Noted also when the action fails: its thread may still be ending.
+    struct NoteThreads {
+        const engine::ThreadIds &before;
+        ~NoteThreads() { engine::noteEngineThreads(before); }
+    } note{before};
     try {
         ServiceHandle service = attachManager(status, credentials);
         Builder spb(

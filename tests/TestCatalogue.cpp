@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 
+#include <QFile>
 #include <QTest>
 
 TestCatalogue::TestCatalogue()
@@ -36,4 +37,29 @@ QString TestCatalogue::scalar(const QString &sql)
     const QString v = q.eof() ? QString() : q.asString(0);
     q.close();
     return v;
+}
+
+int DamageRecordPages(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite))
+        return 0;
+    QByteArray bytes = f.readAll();
+    const int pageSize = 4096;
+    int hits = 0;
+    auto u16 = [&](qsizetype at) { return quint16(uchar(bytes[at]) | uchar(bytes[at + 1]) << 8); };
+    // Data pages (type 5) of relation 129, the first user table.
+    for (qsizetype page = 0; page + pageSize <= bytes.size(); page += pageSize) {
+        if (bytes[page] != 5 || u16(page + 20) != 129)
+            continue;
+        for (int r = 0; r < u16(page + 22) && r < 3; ++r) {
+            const quint16 offset = u16(page + 24 + 4 * r);
+            for (int i = 0; i < 40 && offset + i < pageSize; ++i)
+                bytes[page + offset + i] = char(0xA5);
+            ++hits;
+        }
+    }
+    f.seek(0);
+    f.write(bytes);
+    return hits;
 }

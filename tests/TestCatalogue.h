@@ -26,3 +26,7 @@ private:
     QString m_path;
     std::unique_ptr<db::CatalogueSession> m_session;
 };
+
+// Overwrites the first bytes of a few records on the data pages of WHISKY in a closed catalogue
+// file, as a disk fault would; returns the number of records hit.
+int DamageRecordPages(const QString &file);

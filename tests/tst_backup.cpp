@@ -250,27 +250,7 @@ void tst_Backup::checkFindsDamage()
     c.session().CatalogueDb.disconnect();
     const QString damaged = QDir(c.folder()).filePath(QStringLiteral("damaged.wdb"));
     QVERIFY(QFile::copy(c.path(), damaged));
-    // Overwrite the record bytes on the data pages of WHISKY (relation 129).
-    QFile f(damaged);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QByteArray bytes = f.readAll();
-    const int pageSize = 4096;
-    int hits = 0;
-    auto u16 = [&](qsizetype at) { return quint16(uchar(bytes[at]) | uchar(bytes[at + 1]) << 8); };
-    for (qsizetype page = 0; page + pageSize <= bytes.size(); page += pageSize) {
-        if (bytes[page] != 5 || u16(page + 20) != 129)
-            continue;
-        for (int r = 0; r < u16(page + 22) && r < 3; ++r) {
-            const quint16 offset = u16(page + 24 + 4 * r);
-            for (int i = 0; i < 40 && offset + i < pageSize; ++i)
-                bytes[page + offset + i] = char(0xA5);
-            ++hits;
-        }
-    }
-    QVERIFY(hits > 0);
-    f.seek(0);
-    f.write(bytes);
-    f.close();
+    QVERIFY(DamageRecordPages(damaged) > 0);
 
     const db::CheckResult result = db::CheckCatalogue(damaged, c.credentials());
     QVERIFY(!result.sound);

@@ -8,6 +8,7 @@
 #include "Transaction.h"
 #include "XmlExport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -111,6 +112,10 @@ private slots:
     void statsMatchSqlAggregates();
     void statsShowWhatTheWindowShows();
     void checkReportsVersionAndSoundness();
+    void backupAndRestore();
+    void backupAndRestoreRefusals_data();
+    void backupAndRestoreRefusals();
+    void servicesEndCleanly();
     void readingNeverUpgrades();
     void lockedCatalogue();
 
@@ -131,6 +136,7 @@ Run TestCli::cli(const QStringList &args)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // No settings of the user's own: each test writes the one it needs.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(DRAMMERY_CLI), args);
     Run r;
@@ -546,6 +552,104 @@ void TestCli::checkReportsVersionAndSoundness()
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.startsWith(text + QLatin1String(": ")), qPrintable(r.err));
     QCOMPARE(readAll(text), QByteArray("not a catalogue\n").repeated(500));
+}
+
+void TestCli::backupAndRestore()
+{
+    TestCatalogue c;
+    fill(c);
+    release(c);
+    const QString backup = c.folder() + QStringLiteral("/mine.fbk");
+    Run r = cli({QStringLiteral("backup"), c.path(), backup});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QString restored = c.folder() + QStringLiteral("/restored.wdb");
+    r = cli({QStringLiteral("restore"), backup, restored});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("6 records")), qPrintable(r.out));
+    // Every record, note and lookup value as the list shows them.
+    const Run before = cli({QStringLiteral("list"), c.path(), QStringLiteral("--json")});
+    const Run after = cli({QStringLiteral("list"), restored, QStringLiteral("--json")});
+    QCOMPARE(after.code, 0);
+    QVERIFY(before.out.contains(QStringLiteral("Peat; \\\"smoke\\\"")));
+    QCOMPARE(after.out, before.out);
+
+    // Without a file: the backups folder, under the catalogue's name.
+    const QDir backups(m_home.filePath(QStringLiteral("data/Drammery/backups")));
+    const QStringList old = backups.entryList({QStringLiteral("test *.fbk")});
+    r = cli({QStringLiteral("backup"), c.path()});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(backups.entryList({QStringLiteral("test *.fbk")}).size(), old.size() + 1);
+}
+
+void TestCli::backupAndRestoreRefusals_data()
+{
+    QTest::addColumn<QStringList>("args"); // FOLDER stands for the test's folder
+    // a file that keeps its bytes, or stays absent ("" for none: attaching stamps the header)
+    QTest::addColumn<QString>("untouched");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("restore over an existing file")
+        << QStringList{"restore", "FOLDER/good.fbk", "FOLDER/test.wdb"} << "FOLDER/test.wdb"
+        << "a restore never replaces a file";
+    QTest::newRow("restore of a text file")
+        << QStringList{"restore", "FOLDER/notes.txt", "FOLDER/new.wdb"} << "FOLDER/new.wdb"
+        << "could not be restored";
+    QTest::newRow("restore of a truncated backup")
+        << QStringList{"restore", "FOLDER/half.fbk", "FOLDER/new.wdb"} << "FOLDER/new.wdb"
+        << "could not be restored";
+    QTest::newRow("backup of a text file")
+        << QStringList{"backup", "FOLDER/notes.txt", "FOLDER/out.fbk"} << "FOLDER/out.fbk"
+        << "FOLDER/notes.txt: ";
+    QTest::newRow("check of a damaged copy") << QStringList{"check", "FOLDER/damaged.wdb"} << ""
+                                             << "not sound";
+}
+
+void TestCli::backupAndRestoreRefusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, untouched);
+    QFETCH(QString, message);
+    TestCatalogue c;
+    fill(c);
+    release(c);
+    const auto here = [&](QString text) {
+        return text.replace(QLatin1String("FOLDER"), c.folder());
+    };
+    QCOMPARE(cli({QStringLiteral("backup"), c.path(), here("FOLDER/good.fbk")}).code, 0);
+    writeFile(here("FOLDER/half.fbk"), readAll(here("FOLDER/good.fbk")).left(20000));
+    writeFile(here("FOLDER/notes.txt"), "Nose: peat\n");
+    QVERIFY(QFile::copy(c.path(), here("FOLDER/damaged.wdb")));
+    QVERIFY(DamageRecordPages(here("FOLDER/damaged.wdb")) > 0);
+    for (QString &a : args)
+        a = here(a);
+    const QStringList filesBefore = QDir(c.folder()).entryList(QDir::Files | QDir::Hidden);
+    const QByteArray bytes = untouched.isEmpty() ? QByteArray() : readAll(here(untouched));
+
+    const Run r = cli(args);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.startsWith(here(message)) || r.err.contains(message), qPrintable(r.err));
+    if (!untouched.isEmpty())
+        QCOMPARE(readAll(here(untouched)), bytes);
+    QCOMPARE(QDir(c.folder()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+}
+
+// The engine's services run in threads of their own; a command that used them ends cleanly
+// every time, not only when those threads happen to have finished first.
+void TestCli::servicesEndCleanly()
+{
+    TestCatalogue c;
+    fill(c);
+    release(c);
+    for (int i = 0; i < 10; ++i) {
+        const QString backup = c.folder() + QStringLiteral("/run%1.fbk").arg(i);
+        const QString restored = c.folder() + QStringLiteral("/run%1.wdb").arg(i);
+        for (const QStringList &args : {QStringList{QStringLiteral("check"), c.path()},
+                                        QStringList{QStringLiteral("backup"), c.path(), backup},
+                                        QStringList{QStringLiteral("restore"), backup, restored}}) {
+            const Run r = cli(args);
+            QVERIFY2(r.code == 0,
+                     qPrintable(QStringLiteral("run %1, %2: %3").arg(i).arg(args.first(), r.err)));
+        }
+    }
 }
 
 void TestCli::readingNeverUpgrades()
