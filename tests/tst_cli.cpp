@@ -164,8 +164,8 @@ void TestCli::usage_data()
                              << QStringLiteral("drammery-cli 1.0.7.0");
     QTest::newRow("unknown subcommand")
         << QStringList{QStringLiteral("frobnicate")} << 2 << QString();
-    for (const char *c :
-         {"list", "stats", "check", "export-xml", "export-csv", "import-xml", "import-csv"})
+    for (const char *c : {"list", "stats", "check", "backup", "export-xml", "export-csv",
+                          "import-xml", "import-csv"})
         QTest::addRow("%s --help", c) << QStringList{QLatin1String(c), QStringLiteral("--help")}
                                       << 0 << QStringLiteral("CATALOGUE");
     QTest::newRow("missing catalogue argument")
@@ -173,6 +173,12 @@ void TestCli::usage_data()
     QTest::newRow("extra argument")
         << QStringList{QStringLiteral("check"), QStringLiteral("a"), QStringLiteral("b")} << 2
         << QString();
+    QTest::newRow("backup with three files")
+        << QStringList{QStringLiteral("backup"), QStringLiteral("a"), QStringLiteral("b"),
+                       QStringLiteral("c")}
+        << 2 << QString();
+    QTest::newRow("restore without a catalogue")
+        << QStringList{QStringLiteral("restore"), QStringLiteral("a.fbk")} << 2 << QString();
     QTest::newRow("unknown option")
         << QStringList{QStringLiteral("stats"), QStringLiteral("x.wdb"), QStringLiteral("--frob")}
         << 2 << QString();
