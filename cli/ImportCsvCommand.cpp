@@ -26,7 +26,7 @@ int runImportCsv(const QStringList &arguments)
         parser, arguments,
         QStringLiteral("Adds one record for every line of a CSV file, as the window's import "
                        "does: all or nothing. Without options the CSV settings of the "
-                       "window's settings file apply, else the fields Name to Group, \";\" "
+                       "window's settings file apply, else the fields Name to Color, \";\" "
                        "and '\"'. A CATALOGUE that does not exist is created; an older one "
                        "is upgraded."),
         {QStringLiteral("CATALOGUE"), QStringLiteral("FILE")});

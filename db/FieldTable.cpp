@@ -33,8 +33,8 @@ constexpr std::array<FieldInfo, FieldCount> Fields{{
     {"Category", "cat", R"(Categories."value")", "Acategory", K::Lookup, L::Category, "category", true},
     {"Type", "type", R"(Types."value")", "Atype", K::Lookup, L::Type, "type", true},
     {"Group", "group", R"(Groups."value")", "Agroup", K::Lookup, L::Group, "group", true},
-    {"Bottler", "bottler", R"(Bottlers."value")", "Abottler", K::Lookup, L::Bottler, "bottler", false},
-    {"Color", "color", R"(Colors."value")", "Acolor", K::Lookup, L::Color, "color", false},
+    {"Bottler", "bottler", R"(Bottlers."value")", "Abottler", K::Lookup, L::Bottler, "bottler", true},
+    {"Color", "color", R"(Colors."value")", "Acolor", K::Lookup, L::Color, "color", true},
     {"BFYB Rating", "bfyb", R"("bfyb")", "bfyb", K::Computed, {}, nullptr, false},
     {"Price per Liter", "ppl", R"("ppl")", "ppl", K::Computed, {}, nullptr, false},
 }};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LookupKind.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -15,8 +17,9 @@ class Query;
 
 namespace exchange {
 
-// Number of catalogue fields a CSV import can fill: 0 "Name" to 19 "Group".
-constexpr int CsvImportFieldCount = 20;
+// Number of catalogue fields a CSV import can fill: 0 "Name" to 21 "Color". The computed fields
+// after them are written by the export only.
+constexpr int CsvImportFieldCount = 22;
 
 // Turns the values of one imported line into a new record. Each value is converted by its field
 // (texts cut or kept, whole numbers and decimals by their reading rules, dates read in the user's
@@ -50,7 +53,7 @@ private:
     QStringList m_columns;
     QVariantList m_values;
     // Lookup values met during this import, so each is searched (and added) once.
-    std::array<QHash<QString, qint32>, 5> m_lookups;
+    std::array<QHash<QString, qint32>, db::LookupKindCount> m_lookups;
     qint64 m_droppedControls = 0;
 };
 

@@ -17,7 +17,8 @@ namespace {
 
 constexpr int JpegQuality = 90;
 
-// The record's picture as new JPEG bytes; empty when there is no row or it does not decode.
+// The record's picture as JPEG bytes: a stored JPEG as it is, so a file round trip keeps it byte
+// for byte; any other format encoded anew. Empty when there is no row or it does not decode.
 QByteArray ExportedPicture(db::Query &pictures, qint32 imageId)
 {
     pictures.setSql(
@@ -29,6 +30,9 @@ QByteArray ExportedPicture(db::Query &pictures, qint32 imageId)
         stored = pictures.asBytes(0);
     pictures.close();
     QImage picture;
+    if (PictureFormatOf(stored) == PictureFormat::Jpeg)
+        // Decoded at the smallest scale only to learn that it decodes at all.
+        return DecodePictureReduced(stored, QSize(1, 1), picture) ? stored : QByteArray();
     if (stored.isEmpty() || !DecodePicture(stored, picture))
         return {};
     return EncodeJpeg(picture, JpegQuality);

@@ -9,8 +9,8 @@ class QIODevice;
 
 namespace exchange {
 
-// One record as the exchange file carries it: the values of the 24 fixed elements plus the picture,
-// already re-encoded as JPEG (empty when the record has none or it could not be decoded).
+// One record as the exchange file carries it: the values of the 24 fixed elements plus the picture
+// as JPEG bytes (empty when the record has none or it could not be decoded).
 struct XmlRecord {
     QString name, nose, taste, finish, comment, url;
     double price = 0, strength = 0, volume = 0;

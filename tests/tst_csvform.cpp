@@ -148,10 +148,13 @@ void TestCsvForm::fillAndRead_data()
         << QList<int>{23, 0, 16} << 24 << QStringList{"Price per Liter", "Name", "Distillery"}
         << QList<int>{23, 0, 16};
     QTest::newRow("import: a field it cannot fill keeps its column")
-        << QList<int>{0, 20, 1} << 20 << QStringList{"Name", "Bottler", "Age"}
-        << QList<int>{0, 20, 1};
+        << QList<int>{0, 22, 1} << 22 << QStringList{"Name", "BFYB Rating", "Age"}
+        << QList<int>{0, 22, 1};
+    QTest::newRow("import: Bottler and Color keep their numbers")
+        << QList<int>{21, 0, 20} << 22 << QStringList{"Color", "Name", "Bottler"}
+        << QList<int>{21, 0, 20};
     QTest::newRow("indices outside the table dropped")
-        << QList<int>{-1, 5, 24, 99} << 20 << QStringList{"Rating"} << QList<int>{5};
+        << QList<int>{-1, 5, 24, 99} << 22 << QStringList{"Rating"} << QList<int>{5};
 }
 
 void TestCsvForm::fillAndRead()
@@ -201,7 +204,7 @@ void TestCsvForm::commandsRunTheDialog()
     whenDialogShows([&](TcsvConfigForm &form) {
         QCOMPARE(form.windowTitle(), QStringLiteral("CSV Import"));
         QCOMPARE(form.IgnoreCheck->text(), QStringLiteral("Ignore header"));
-        QCOMPARE(form.CatList->count(), 20);
+        QCOMPARE(form.CatList->count(), 22);
         QVERIFY(form.IgnoreCheck->isChecked());
         form.FileEdit->setText(path);
         form.OKBtn->click();

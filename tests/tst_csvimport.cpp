@@ -3,6 +3,7 @@
 #include "CsvError.h"
 #include "CsvExport.h"
 #include "CsvImport.h"
+#include "CsvRecordWriter.h"
 #include "DbError.h"
 #include "ProgressReporter.h"
 #include "ViewChoices.h"
@@ -174,8 +175,12 @@ void TestCsvImport::conversions_data()
         << QByteArray("x;7;8;9;") << QList<int>{0, 1} << us
         << R"("name" = 'x' AND "age" = 7 AND "bottled" = 0)";
     QTest::newRow("fields the import does not fill ignored")
-        << QByteArray("x;red;12;3;") << QList<int>{0, 21, 1, 99} << us
-        << R"("name" = 'x' AND "color" IS NULL AND "age" = 12 AND "distilled" = 0)";
+        << QByteArray("x;9.5;12;3;") << QList<int>{0, 22, 1, 99} << us
+        << R"("name" = 'x' AND "age" = 12 AND "distilled" = 0)";
+    QTest::newRow("Bottler and Color added to their lists")
+        << QByteArray("x;Cadenhead;Amber;") << QList<int>{0, 20, 21} << us
+        << R"(EXISTS (SELECT 1 FROM BOTTLERS b WHERE b."bid" = whisky."bottler" AND b."value" = 'Cadenhead'))"
+           R"( AND EXISTS (SELECT 1 FROM COLORS c WHERE c."clid" = whisky."color" AND c."value" = 'Amber'))";
 }
 
 void TestCsvImport::conversions()
@@ -399,15 +404,18 @@ void TestCsvImport::roundTrip()
     source.exec(QStringLiteral(
         R"(INSERT INTO DISTILLERIES ("did", "value") VALUES(1, 'Señor''s, "Best"; Ltd'))"));
     source.exec(QStringLiteral(
-        R"(INSERT INTO whisky ("wid", "name", "age", "strength", "volume", "price", "rating", "dateadded", "datetasted", "distilled", "bottled", "nose", "taste", "finish", "comment", "url", "location", "distillery", "cat", "type", "group") )"
-        R"(VALUES(1, 'Ærø "Single", cask; 1', 12, 46.3, 0.75, 59.99, 8, '2023-01-31', '2024-12-01', 1999, 2011, 'Torf, Rauch' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'und ''Salz''', '日本', 'long; "dry"', '', 'https://a.example/x?a=1;b=2', 2, 1, 1, 3, 10))"));
+        R"(INSERT INTO BOTTLERS ("bid", "value") VALUES(1, 'Gordon & MacPhail; "Connoisseurs"'))"));
+    source.exec(QStringLiteral(R"(INSERT INTO COLORS ("clid", "value") VALUES(1, 'Bernstein, tief'))"));
+    source.exec(QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "age", "strength", "volume", "price", "rating", "dateadded", "datetasted", "distilled", "bottled", "nose", "taste", "finish", "comment", "url", "location", "distillery", "cat", "type", "group", "bottler", "color") )"
+        R"(VALUES(1, 'Ærø "Single", cask; 1', 12, 46.3, 0.75, 59.99, 8, '2023-01-31', '2024-12-01', 1999, 2011, 'Torf, Rauch' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'und ''Salz''', '日本', 'long; "dry"', '', 'https://a.example/x?a=1;b=2', 2, 1, 1, 3, 10, 1, 1))"));
     source.exec(QStringLiteral(
         R"(INSERT INTO whisky ("wid", "name", "dateadded") VALUES(2, 'Plain', '2020-02-29'))"));
     source.exec(QStringLiteral(
         R"(INSERT INTO whisky ("wid", "name", "dateadded", "volume", "price") VALUES(3, 'x', '2021-07-04', 0.5, 0.25))"));
 
     CsvSettings settings{{}, delimiter[0], qualifier[0], true};
-    for (int f = 0; f < 20; ++f)
+    for (int f = 0; f < CsvImportFieldCount; ++f)
         settings.csvFields << f;
     const QString first = source.folder() + QStringLiteral("/first.csv");
     QCOMPARE(ExportCsv(source.session(), ViewChoices{}, settings, first), 3);
@@ -421,6 +429,8 @@ void TestCsvImport::roundTrip()
     QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     const QByteArray bytes = a.readAll();
     QVERIFY(bytes.contains(QStringLiteral("日本").toUtf8()));
+    QVERIFY(bytes.contains("Gordon & MacPhail"));
+    QVERIFY(bytes.contains("Bernstein"));
     QCOMPARE(b.readAll(), bytes);
 }
 

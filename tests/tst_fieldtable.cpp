@@ -60,8 +60,8 @@ void TestFieldTable::everyField_data()
     row(17, "Category", "cat", "Acategory", FieldKind::Lookup, 2, "category", true);
     row(18, "Type", "type", "Atype", FieldKind::Lookup, 3, "type", true);
     row(19, "Group", "group", "Agroup", FieldKind::Lookup, 4, "group", true);
-    row(20, "Bottler", "bottler", "Abottler", FieldKind::Lookup, 5, "bottler", false);
-    row(21, "Color", "color", "Acolor", FieldKind::Lookup, 6, "color", false);
+    row(20, "Bottler", "bottler", "Abottler", FieldKind::Lookup, 5, "bottler", true);
+    row(21, "Color", "color", "Acolor", FieldKind::Lookup, 6, "color", true);
     row(22, "BFYB Rating", "bfyb", "bfyb", FieldKind::Computed, -1, "", false);
     row(23, "Price per Liter", "ppl", "ppl", FieldKind::Computed, -1, "", false);
 }

@@ -155,6 +155,7 @@ private slots:
     void dateNumbers();
     void base64Lines_data();
     void base64Lines();
+    void pictureElementsWrittenOnlyForDecodablePicture_data();
     void pictureElementsWrittenOnlyForDecodablePicture();
     void hostilePicturesLeftOutQuickly();
     void pictureReencodedAsBaselineJpegQuality90();
@@ -291,11 +292,20 @@ void TestXmlExport::base64Lines()
     QVERIFY(buffer.data().endsWith(expected));
 }
 
+void TestXmlExport::pictureElementsWrittenOnlyForDecodablePicture_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("no picture format") << QByteArray("not a picture at all");
+    QTest::newRow("JPEG signature, then junk")
+        << QByteArray("\xFF\xD8\xFF\xE0 not the rest of a JPEG file");
+}
+
 void TestXmlExport::pictureElementsWrittenOnlyForDecodablePicture()
 {
+    QFETCH(QByteArray, stored);
     TestCatalogue c;
     auto &s = c.session();
-    const qint32 junk = db::StorePicture(s, QByteArray("not a picture at all"), false, 0);
+    const qint32 junk = db::StorePicture(s, stored, false, 0);
     c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "img") VALUES (1, 'Junk', %1))")
                .arg(junk));
     const QByteArray file = ReadFile(ExportToFile(c, ViewChoices()));

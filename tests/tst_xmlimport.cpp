@@ -126,6 +126,8 @@ private slots:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
     void roundTripRestoresEveryValue_data();
     void roundTripRestoresEveryValue();
+    void picturesThroughTwoRoundTrips_data();
+    void picturesThroughTwoRoundTrips();
     void mergeRules_data();
     void mergeRules();
     void failureUndoesWholeImport_data();
@@ -182,6 +184,43 @@ void TestXmlImport::roundTripRestoresEveryValue()
     QCOMPARE(target.scalar(
                  QStringLiteral("SELECT COUNT(*) FROM locations WHERE \"value\" = 'Shelf <2>'")),
              QStringLiteral("1"));
+}
+
+void TestXmlImport::picturesThroughTwoRoundTrips_data()
+{
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<bool>("keptAsStored");
+    QTest::newRow("baseline JPEG kept byte for byte")
+        << libjpegFile(QSize(40, 24), 3, false, 60) << true;
+    QTest::newRow("progressive grey JPEG kept byte for byte")
+        << libjpegFile(QSize(33, 17), 1, true, 95) << true;
+    QTest::newRow("PNG converted once, then kept") << PngBytes(48, 32) << false;
+}
+
+// Exported, imported into a new catalogue, exported and imported again: a JPEG arrives as it was
+// stored; another format turns into a JPEG the first time and stays that JPEG.
+void TestXmlImport::picturesThroughTwoRoundTrips()
+{
+    QFETCH(QByteArray, picture);
+    QFETCH(bool, keptAsStored);
+    TestCatalogue catalogues[3];
+    const qint32 id = db::StorePicture(catalogues[0].session(), picture, false, 0);
+    catalogues[0].exec(
+        QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "img") VALUES (1, 'Pic', %1))").arg(id));
+    QByteArray stored[3] = {picture};
+    for (int i = 1; i < 3; ++i) {
+        const QString path = catalogues[i - 1].folder() + QStringLiteral("/trip.xml");
+        QCOMPARE(ExportXmlFile(catalogues[i - 1].session(), ViewChoices(), path), 1);
+        QCOMPARE(
+            ImportXmlFile(catalogues[i].session(), AllModes(XmlImportMode::Overwrite), path).records,
+            1);
+        stored[i] = db::LoadPicture(
+            catalogues[i].session(),
+            catalogues[i].scalar(QStringLiteral(R"(SELECT "img" FROM whisky)")).toInt());
+        QCOMPARE(PictureFormatOf(stored[i]), PictureFormat::Jpeg);
+    }
+    QCOMPARE(stored[1] == picture, keptAsStored);
+    QCOMPARE(stored[2], stored[1]);
 }
 
 void TestXmlImport::mergeRules_data()

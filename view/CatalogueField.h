@@ -28,8 +28,8 @@ inline constexpr std::array<int, 12> SortFields{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 22
 constexpr int NoGroupField = -1; // listed as "None"
 inline constexpr std::array<int, 8> GroupFields{NoGroupField, 15, 16, 17, 18, 19, 20, 21};
 inline constexpr std::array<int, 24> CsvExportFields = SearchFields;
-inline constexpr std::array<int, 20> CsvImportFields{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,
-                                                     10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+inline constexpr std::array<int, 22> CsvImportFields{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                                     11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
 // The XML import lists the record values (fields 0..21, then Bookmark, Wish and Image).
 constexpr int XmlImportCatalogueFields = db::BookmarkValue;
 constexpr int XmlImportEntryCount = db::RecordValueCount;
