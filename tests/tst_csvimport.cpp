@@ -405,7 +405,8 @@ void TestCsvImport::roundTrip()
         R"(INSERT INTO DISTILLERIES ("did", "value") VALUES(1, 'Señor''s, "Best"; Ltd'))"));
     source.exec(QStringLiteral(
         R"(INSERT INTO BOTTLERS ("bid", "value") VALUES(1, 'Gordon & MacPhail; "Connoisseurs"'))"));
-    source.exec(QStringLiteral(R"(INSERT INTO COLORS ("clid", "value") VALUES(1, 'Bernstein, tief'))"));
+    source.exec(
+        QStringLiteral(R"(INSERT INTO COLORS ("clid", "value") VALUES(1, 'Bernstein, tief'))"));
     source.exec(QStringLiteral(
         R"(INSERT INTO whisky ("wid", "name", "age", "strength", "volume", "price", "rating", "dateadded", "datetasted", "distilled", "bottled", "nose", "taste", "finish", "comment", "url", "location", "distillery", "cat", "type", "group", "bottler", "color") )"
         R"(VALUES(1, 'Ærø "Single", cask; 1', 12, 46.3, 0.75, 59.99, 8, '2023-01-31', '2024-12-01', 1999, 2011, 'Torf, Rauch' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'und ''Salz''', '日本', 'long; "dry"', '', 'https://a.example/x?a=1;b=2', 2, 1, 1, 3, 10, 1, 1))"));

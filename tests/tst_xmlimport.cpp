@@ -206,14 +206,15 @@ void TestXmlImport::picturesThroughTwoRoundTrips()
     TestCatalogue catalogues[3];
     const qint32 id = db::StorePicture(catalogues[0].session(), picture, false, 0);
     catalogues[0].exec(
-        QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "img") VALUES (1, 'Pic', %1))").arg(id));
+        QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "img") VALUES (1, 'Pic', %1))")
+            .arg(id));
     QByteArray stored[3] = {picture};
     for (int i = 1; i < 3; ++i) {
         const QString path = catalogues[i - 1].folder() + QStringLiteral("/trip.xml");
         QCOMPARE(ExportXmlFile(catalogues[i - 1].session(), ViewChoices(), path), 1);
-        QCOMPARE(
-            ImportXmlFile(catalogues[i].session(), AllModes(XmlImportMode::Overwrite), path).records,
-            1);
+        QCOMPARE(ImportXmlFile(catalogues[i].session(), AllModes(XmlImportMode::Overwrite), path)
+                     .records,
+                 1);
         stored[i] = db::LoadPicture(
             catalogues[i].session(),
             catalogues[i].scalar(QStringLiteral(R"(SELECT "img" FROM whisky)")).toInt());
