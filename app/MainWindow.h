@@ -12,6 +12,7 @@
 #include <ViewChoices.h>
 
 #include <QMainWindow>
+#include <QSet>
 #include <array>
 #include <memory>
 
@@ -38,8 +39,9 @@ namespace db {
 class DbError;
 }
 namespace exchange {
+struct ImportTally;
 class XmlExportDialog;
-}
+} // namespace exchange
 
 // The application's window: it holds the view state every command uses, opens catalogues, keeps
 // the status line and carries the command table.
@@ -136,7 +138,9 @@ private:
     void ConnectHotArea();
     void WebActExecute();
     void ShowChangedCatalogue();
-    void ShowImportedCatalogue(qint64 records);
+    // Refreshes, selects the records that arrived and tells what the import did.
+    void ShowImportedCatalogue(const exchange::ImportTally &tally);
+    void SelectRecords(const QSet<qint32> &ids);
     void NewDBActExecute();
     void OpenDBActExecute();
     void AboutActExecute();

@@ -8,6 +8,7 @@
 #include <Bookmarks.h>
 #include <CatalogueModel.h>
 #include <CsvCommands.h>
+#include <ImportTally.h>
 #include <HotArea.h>
 #include <OptionsCommand.h>
 #include <PictureCache.h>
@@ -22,6 +23,8 @@
 #include <XmlCommands.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QMessageBox>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -78,15 +81,15 @@ void TWhiskyMain::ConnectCommands()
     connect(CSVExportAct, &QAction::triggered, this,
             [this] { exchange::ExporttoCSVfile1Click(this, m_session, currentChoices(), csv); });
     connect(CSVImportAct, &QAction::triggered, this, [this] {
-        if (const auto added = exchange::CSVImportActExecute(this, m_session, csv))
-            ShowImportedCatalogue(*added);
+        if (const auto tally = exchange::CSVImportActExecute(this, m_session, csv))
+            ShowImportedCatalogue(*tally);
     });
     connect(XMLExportAct, &QAction::triggered, this, [this] {
         exchange::ExporttoXML1Click(this, m_session, currentChoices(), *m_xmlExportDialog);
     });
     connect(XMLImportAct, &QAction::triggered, this, [this] {
-        if (const auto merged = exchange::ImportfromXMLfile1Click(this, m_session, xmlFields))
-            ShowImportedCatalogue(*merged);
+        if (const auto tally = exchange::ImportfromXMLfile1Click(this, m_session, xmlFields))
+            ShowImportedCatalogue(*tally);
     });
 }
 
@@ -138,9 +141,48 @@ void TWhiskyMain::ShowChangedCatalogue()
     UpdateStatusLine();
 }
 
-void TWhiskyMain::ShowImportedCatalogue(qint64 records)
+void TWhiskyMain::ShowImportedCatalogue(const exchange::ImportTally &tally)
 {
+    const QSet<qint32> ids(tally.ids.cbegin(), tally.ids.cend());
+    if (!tally.ids.isEmpty())
+        setSelWID(tally.ids.constFirst());
+    // Once the refill has brought every row, all that arrived are selected together.
+    auto *once = new QObject(this);
+    connect(m_model, &CatalogueModel::loadFinished, once, [this, ids, once] {
+        SelectRecords(ids);
+        once->deleteLater();
+    });
     ShowChangedCatalogue();
     // Over the counts for a while; the counts come back by themselves.
-    statusBar()->showMessage(ImportedText(records), ImportMessageMs);
+    statusBar()->showMessage(ImportedText(tally.records()), ImportMessageMs);
+    // Told without stopping the user, who may already look at what arrived.
+    auto *box = new QMessageBox(QMessageBox::Information, QCoreApplication::applicationName(),
+                                exchange::ImportedMessage(tally), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("ImportedBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+void TWhiskyMain::SelectRecords(const QSet<qint32> &ids)
+{
+    if (ids.isEmpty())
+        return;
+    QItemSelection selection;
+    const auto take = [&](const QModelIndex &parent) {
+        for (int row = 0; row < m_model->rowCount(parent); ++row) {
+            const QModelIndex index = m_model->index(row, 0, parent);
+            const CatalogueNodeData *node = m_model->nodeDataPtr(index);
+            if (node && !node->isGroup() && ids.contains(node->wid))
+                selection.select(index, index);
+        }
+    };
+    take({});
+    // In a grouped view, the records of the groups that are open.
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (const QModelIndex group = m_model->index(row, 0); WhiskyTreeView->isExpanded(group))
+            take(group);
+    if (!selection.isEmpty())
+        WhiskyTreeView->selectionModel()->select(selection, QItemSelectionModel::Select |
+                                                                QItemSelectionModel::Rows);
 }

@@ -8,6 +8,8 @@
 #include "CsvImport.h"
 #include "CsvRecordWriter.h"
 #include "ImportNotes.h"
+#include "ImportPreview.h"
+#include "ImportPreviewDlg.h"
 #include "ProgressDialog.h"
 #include "ProgressReporter.h"
 
@@ -47,29 +49,51 @@ void ExporttoCSVfile1Click(QWidget *parent, db::CatalogueSession &s, const ViewC
     ExportCsv(s, choices, settings, path, &progress);
 }
 
-std::optional<qint64> CSVImportActExecute(QWidget *parent, db::CatalogueSession &s,
-                                          CsvSettings &settings)
+std::optional<ImportTally> CSVImportActExecute(QWidget *parent, db::CatalogueSession &s,
+                                               CsvSettings &settings)
 {
     const db::CatalogueGuard guard(s.CatalogueDb);
     QString path;
-    {
-        TcsvConfigForm form(parent);
-        form.setSettings(settings, CsvImportFieldCount);
-        if (form.exec() != QDialog::Accepted)
+    DuplicateChoice duplicates = DuplicateChoice::ImportAnyway;
+    for (;;) {
+        {
+            TcsvConfigForm form(parent);
+            form.setSettings(settings, CsvImportFieldCount);
+            form.FileEdit->setText(path);
+            if (form.exec() != QDialog::Accepted)
+                return std::nullopt;
+            settings = form.settings();
+            path = form.fileName();
+        }
+        guard.check();
+        if (!QFileInfo(path).isFile() ||
+            (settings.csvDelimiter.isNull() && settings.csvQualifier.isNull()))
             return std::nullopt;
-        settings = form.settings();
-        path = form.fileName();
+        // The preview compares with the catalogue the import will write to: pending work is
+        // committed now, as the import would commit it.
+        s.MainTransaction.commit();
+        const CsvSettings chosen = settings;
+        TImportPreviewDlg preview(
+            [&](DuplicateChoice d) { return std::make_unique<ImportPreview>(s, chosen, path, d); },
+            {DuplicateChoice::ImportAnyway, DuplicateChoice::Skip}, parent);
+        const int answer = preview.exec();
+        if (answer == TImportPreviewDlg::BackResult)
+            continue;
+        if (answer != QDialog::Accepted)
+            return std::nullopt;
+        duplicates = preview.duplicates();
+        break;
     }
     guard.check();
     dialogfolders::Remember(dialogfolders::Kind::Exchange, QFileInfo(path).absoluteFilePath());
     ProgressDialogReporter progress(parent);
-    const CsvImportResult result = ImportCsv(s, settings, path, &progress);
+    const CsvImportResult result = ImportCsv(s, settings, path, &progress, duplicates);
     if (!result.started || result.cancelled)
         return std::nullopt;
     if (result.droppedControls > 0)
         QMessageBox::information(parent, QCoreApplication::applicationName(),
                                  ControlCharactersNote(result.droppedControls));
-    return result.records;
+    return result.tally;
 }
 
 } // namespace exchange

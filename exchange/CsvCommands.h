@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CsvFormat.h"
+#include "ImportTally.h"
 
 #include <QString>
 #include <optional>
@@ -18,11 +19,11 @@ namespace exchange {
 void ExporttoCSVfile1Click(QWidget *parent, db::CatalogueSession &s, const ViewChoices &choices,
                            CsvSettings &settings);
 
-// File > Import from CSV file: runs the dialog and imports the file. The number of records added
-// when the import ran, so the caller refreshes the view and the status line; nothing when the user
-// cancelled or there was nothing to read. Failures propagate after the whole import has been
-// undone.
-std::optional<qint64> CSVImportActExecute(QWidget *parent, db::CatalogueSession &s,
-                                          CsvSettings &settings);
+// File > Import from CSV file: runs the dialog, shows the preview of what the import will do and
+// imports the file when the user says so ("Back" returns to the dialog). What the import did when
+// it ran, so the caller refreshes the view and tells the user; nothing when the user cancelled or
+// there was nothing to read. Failures propagate after the whole import has been undone.
+std::optional<ImportTally> CSVImportActExecute(QWidget *parent, db::CatalogueSession &s,
+                                               CsvSettings &settings);
 
 } // namespace exchange

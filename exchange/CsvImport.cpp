@@ -2,9 +2,9 @@
 
 #include "CatalogueSession.h"
 #include "CsvError.h"
-#include "CsvLineReader.h"
+#include "CsvMatch.h"
 #include "CsvRecordWriter.h"
-#include "CsvSplitter.h"
+#include "CsvRowReader.h"
 #include "ProgressReporter.h"
 
 #include <QFile>
@@ -16,38 +16,24 @@ namespace {
 
 // Returns false when the user cancelled.
 bool importLines(db::CatalogueSession &s, const CsvSettings &settings, QIODevice &in,
-                 ProgressReporter *progress, CsvImportResult &result)
+                 ProgressReporter *progress, DuplicateChoice duplicates, CsvImportResult &result)
 {
-    qint64 &records = result.records;
-    CsvLineReader reader(in);
-    CsvRecordWriter writer(s);
-    qint64 lineNumber = 0;
-    const CsvNextLine nextLine = [&](QString &line) {
-        const bool read = reader.readLine(line);
-        lineNumber += read ? 1 : 0;
-        return read;
-    };
-    QString line;
-    if (settings.csvIgnoreHead)
-        nextLine(line);
-    while (nextLine(line)) {
-        if (line.isEmpty())
-            continue;
-        const qint64 first = lineNumber;
-        QStringList values;
-        try {
-            values = SplitCsvLine(line, settings.csvDelimiter, settings.csvQualifier, nextLine);
-        } catch (const CsvUnclosedValue &e) {
-            throw CsvError(QStringLiteral("Line %1 cannot be read: %2. Nothing was imported.")
-                               .arg(QString::number(first), e.message()));
+    CsvRowReader reader(in, settings);
+    CsvRecordWriter writer(s, result.tally);
+    CsvDuplicates known(s);
+    CsvRow row;
+    while (reader.next(row)) {
+        const CsvRecord record = ConvertCsvRow(row, settings.csvFields);
+        result.droppedControls += record.droppedControls;
+        // Added anyway, a duplicate costs no search (the import keeps its speed).
+        if (duplicates == DuplicateChoice::Skip && !record.values.empty() &&
+            known.contains(record)) {
+            ++result.tally.matchedExisting;
+            ++result.tally.skipped;
+        } else if (writer.insert(record)) {
+            ++result.records;
         }
-        const qsizetype known = std::min(values.size(), settings.csvFields.size());
-        for (qsizetype k = 0; k < known; ++k)
-            writer.addValue(settings.csvFields[k], values[k]);
-        if (writer.insert())
-            ++records;
-        result.droppedControls = writer.droppedControls();
-        if (progress && !progress->advance(records))
+        if (progress && !progress->advance(result.records))
             return false;
     }
     return true;
@@ -56,7 +42,7 @@ bool importLines(db::CatalogueSession &s, const CsvSettings &settings, QIODevice
 } // namespace
 
 CsvImportResult ReadCsv(db::CatalogueSession &s, const CsvSettings &settings, QIODevice &in,
-                        ProgressReporter *progress)
+                        ProgressReporter *progress, DuplicateChoice duplicates)
 {
     CsvImportResult result;
     result.started = true;
@@ -66,10 +52,11 @@ CsvImportResult ReadCsv(db::CatalogueSession &s, const CsvSettings &settings, QI
     const ProgressEnd progressEnd(progress);
     if (progress)
         progress->begin(QStringLiteral("Imported records:"), 0, true);
-    result.cancelled = !importLines(s, settings, in, progress, result);
+    result.cancelled = !importLines(s, settings, in, progress, duplicates, result);
     if (result.cancelled) {
         transaction.rollback();
         result.records = 0;
+        result.tally = {};
     } else {
         transaction.commit();
     }
@@ -77,7 +64,7 @@ CsvImportResult ReadCsv(db::CatalogueSession &s, const CsvSettings &settings, QI
 }
 
 CsvImportResult ImportCsv(db::CatalogueSession &s, const CsvSettings &settings, const QString &path,
-                          ProgressReporter *progress)
+                          ProgressReporter *progress, DuplicateChoice duplicates)
 {
     if (!QFileInfo(path).isFile() ||
         (settings.csvDelimiter.isNull() && settings.csvQualifier.isNull()))
@@ -85,7 +72,7 @@ CsvImportResult ImportCsv(db::CatalogueSession &s, const CsvSettings &settings, 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw CsvError(QStringLiteral("Cannot open file %1. %2").arg(path, file.errorString()));
-    return ReadCsv(s, settings, file, progress);
+    return ReadCsv(s, settings, file, progress, duplicates);
 }
 
 } // namespace exchange

@@ -1,52 +1,36 @@
 #include "CsvRecordWriter.h"
 
 #include "CatalogueSession.h"
+#include "CsvRowReader.h"
 #include "DataAccess.h"
 #include "FieldTable.h"
+#include "ImportTally.h"
 #include "SqlText.h"
 #include "UserLocale.h"
+
+#include <algorithm>
 
 namespace exchange {
 
 namespace {
+
 constexpr std::size_t MaxPreparedInserts = 64;
-}
 
-CsvRecordWriter::CsvRecordWriter(db::CatalogueSession &s)
-    : m_session(s), m_nextId(std::make_unique<db::Query>(s.MainTransaction))
-{
-    m_nextId->setSql(QStringLiteral("SELECT gen_id(gen_wid, 1) from rdb$database"));
-}
-
-CsvRecordWriter::~CsvRecordWriter() = default;
-
-qint32 CsvRecordWriter::lookupId(int field, const QString &value)
-{
-    const auto kind = *db::fieldInfo(db::Field(field)).lookup;
-    auto &known = m_lookups[std::size_t(kind)];
-    const QString text = value.left(db::LookupValueLength);
-    const auto it = known.constFind(text);
-    if (it != known.constEnd())
-        return *it;
-    const qint32 id = db::GetLookupId(m_session, text, kind).id;
-    known.insert(text, id);
-    return id;
-}
-
-QVariant CsvRecordWriter::convert(int field, const QString &value)
+QVariant convert(db::Field field, const QString &value)
 {
     using db::Field;
-    const db::FieldInfo &info = db::fieldInfo(Field(field));
+    const db::FieldInfo &info = db::fieldInfo(field);
     switch (info.kind) {
-    case db::FieldKind::Text: return value.left(db::LookupValueLength);
+    case db::FieldKind::Text:
+    case db::FieldKind::Lookup: return value.left(db::LookupValueLength);
     case db::FieldKind::Number:
         // The rating is read as a decimal, as every version of the import has read it.
-        if (Field(field) == Field::Rating)
+        if (field == Field::Rating)
             return db::FloatToSql(value, QStringLiteral("0"));
         return db::IntToSql(value);
     case db::FieldKind::Decimal:
         // A volume of 0 would break every read of the computed price per litre.
-        if (Field(field) == Field::Volume)
+        if (field == Field::Volume)
             return db::VolumeToSql(value);
         return db::FloatToSql(value, QStringLiteral("0"));
     case db::FieldKind::Date: {
@@ -54,29 +38,60 @@ QVariant CsvRecordWriter::convert(int field, const QString &value)
         const QDate date = db::parseUserDate(value);
         return date.isValid() ? QVariant(date) : QVariant(value);
     }
-    case db::FieldKind::Lookup: return lookupId(field, value);
     default: return value; // the notes and the links, whole
     }
 }
 
-void CsvRecordWriter::addValue(int field, const QString &text)
+QString column(int field)
 {
-    QString value = text;
-    m_droppedControls += db::DropControlCharacters(value);
-    const auto known = db::fieldOf(field);
-    if (!known || !db::fieldInfo(*known).csvImport || value.isEmpty())
-        return;
-    const QString column =
-        QStringLiteral("\"%1\"").arg(QLatin1String(db::fieldInfo(*known).recordColumn));
-    const QVariant converted = convert(field, value);
-    // A field chosen twice (only an edited settings file can do that) keeps its last value.
-    const qsizetype at = m_columns.indexOf(column);
-    if (at >= 0) {
-        m_values[at] = converted;
-        return;
+    return QStringLiteral("\"%1\"").arg(
+        QLatin1String(db::fieldInfo(db::Field(field)).recordColumn));
+}
+
+} // namespace
+
+CsvRecord ConvertCsvRow(const CsvRow &row, const QList<int> &fields)
+{
+    CsvRecord record;
+    record.line = row.line;
+    const qsizetype known = std::min(row.values.size(), fields.size());
+    for (qsizetype k = 0; k < known; ++k) {
+        QString value = row.values[k];
+        record.droppedControls += db::DropControlCharacters(value);
+        const auto field = db::fieldOf(fields[k]);
+        if (!field || !db::fieldInfo(*field).csvImport || value.isEmpty())
+            continue;
+        CsvValue converted{int(*field), convert(*field, value)};
+        const auto same =
+            std::find_if(record.values.begin(), record.values.end(),
+                         [&](const CsvValue &v) { return v.field == converted.field; });
+        if (same != record.values.end())
+            *same = std::move(converted);
+        else
+            record.values.push_back(std::move(converted));
     }
-    m_columns << column;
-    m_values << converted;
+    return record;
+}
+
+CsvRecordWriter::CsvRecordWriter(db::CatalogueSession &s, ImportTally &tally)
+    : m_session(s), m_tally(tally), m_nextId(std::make_unique<db::Query>(s.MainTransaction))
+{
+    m_nextId->setSql(QStringLiteral("SELECT gen_id(gen_wid, 1) from rdb$database"));
+}
+
+CsvRecordWriter::~CsvRecordWriter() = default;
+
+qint32 CsvRecordWriter::lookupId(int field, const QString &text)
+{
+    const auto kind = *db::fieldInfo(db::Field(field)).lookup;
+    auto &known = m_lookups[std::size_t(kind)];
+    const auto it = known.constFind(text);
+    if (it != known.constEnd())
+        return *it;
+    const db::LookupResult found = db::GetLookupId(m_session, text, kind);
+    m_tally.newLookups[std::size_t(kind)] += found.found ? 0 : 1;
+    known.insert(text, found.id);
+    return found.id;
 }
 
 db::Query &CsvRecordWriter::insertStatement(const QString &columns, qsizetype count)
@@ -92,20 +107,29 @@ db::Query &CsvRecordWriter::insertStatement(const QString &columns, qsizetype co
     return *m_inserts.emplace(columns, std::move(insert)).first->second;
 }
 
-bool CsvRecordWriter::insert()
+bool CsvRecordWriter::insert(const CsvRecord &record)
 {
-    if (m_columns.isEmpty())
+    if (record.values.empty())
         return false;
+    QStringList columns;
+    QVariantList values;
+    // A lookup met on a line is found (or added) before the record's own INSERT.
+    for (const CsvValue &v : record.values) {
+        columns << column(v.field);
+        values << (db::fieldInfo(db::Field(v.field)).kind == db::FieldKind::Lookup
+                       ? QVariant(lookupId(v.field, v.value.toString()))
+                       : v.value);
+    }
     m_nextId->open();
     const qint32 id = qint32(m_nextId->asInteger(0));
     m_nextId->close();
-    db::Query &insert = insertStatement(m_columns.join(QLatin1String(", ")), m_columns.size());
+    db::Query &insert = insertStatement(columns.join(QLatin1String(", ")), columns.size());
     insert.setParam(0, id);
-    for (qsizetype i = 0; i < m_values.size(); ++i)
-        insert.setParam(int(i + 1), m_values[i]);
-    m_columns.clear();
-    m_values.clear();
+    for (qsizetype i = 0; i < values.size(); ++i)
+        insert.setParam(int(i + 1), values[i]);
     insert.execute();
+    ++m_tally.created;
+    m_tally.ids << id;
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace db {
 struct CatalogueSession;
@@ -17,44 +18,56 @@ class Query;
 
 namespace exchange {
 
+struct CsvRow;
+struct ImportTally;
+
 // Number of catalogue fields a CSV import can fill: 0 "Name" to 21 "Color". The computed fields
 // after them are written by the export only.
 constexpr int CsvImportFieldCount = 22;
 
-// Turns the values of one imported line into a new record. Each value is converted by its field
-// (texts cut or kept, whole numbers and decimals by their reading rules, dates read in the user's
-// notation, lookup values found or added to their lists) and bound as a parameter, so nothing of
-// the file becomes SQL text. Works in MainTransaction and neither commits nor rolls back.
+// One value of a CSV record as the import stores it: texts cut or kept, whole numbers and
+// decimals by their reading rules, dates in the user's notation as dates (any other date text is
+// left for the engine to read), a lookup value as its text (its id is found or added when the
+// record is written).
+struct CsvValue {
+    int field = 0;
+    QVariant value;
+};
+
+// A line's values converted by the fields they belong to. Values without a field, empty values
+// and fields the import does not fill are left out; a field chosen twice (only an edited
+// settings file can do that) keeps its first place and its last value.
+struct CsvRecord {
+    qint64 line = 0;
+    std::vector<CsvValue> values;
+    qint64 droppedControls = 0; // control characters left out (see db::DropControlCharacters)
+};
+CsvRecord ConvertCsvRow(const CsvRow &row, const QList<int> &fields);
+
+// Turns converted records into new records, each value bound as a parameter, so nothing of the
+// file becomes SQL text. Works in MainTransaction and neither commits nor rolls back.
 class CsvRecordWriter {
 public:
-    explicit CsvRecordWriter(db::CatalogueSession &s);
+    CsvRecordWriter(db::CatalogueSession &s, ImportTally &tally);
     ~CsvRecordWriter();
     CsvRecordWriter(const CsvRecordWriter &) = delete;
     CsvRecordWriter &operator=(const CsvRecordWriter &) = delete;
 
-    // Adds the value of catalogue field `field` to the pending record; an empty value, or a field
-    // the import does not fill, adds nothing.
-    void addValue(int field, const QString &value);
-    // Inserts the pending record under a new id when it holds a value; true when it did.
-    bool insert();
-    // Control characters left out of the values so far (see db::DropControlCharacters).
-    qint64 droppedControls() const { return m_droppedControls; }
+    // Inserts the record under a new id when it holds a value; true when it did.
+    bool insert(const CsvRecord &record);
 
 private:
-    QVariant convert(int field, const QString &value);
     qint32 lookupId(int field, const QString &value);
     db::Query &insertStatement(const QString &columns, qsizetype count);
 
     db::CatalogueSession &m_session;
+    ImportTally &m_tally;
     std::unique_ptr<db::Query> m_nextId;
     // Prepared inserts by column list: lines leave different fields empty, and preparing a
     // statement costs more than running it.
     std::unordered_map<QString, std::unique_ptr<db::Query>> m_inserts;
-    QStringList m_columns;
-    QVariantList m_values;
     // Lookup values met during this import, so each is searched (and added) once.
     std::array<QHash<QString, qint32>, db::LookupKindCount> m_lookups;
-    qint64 m_droppedControls = 0;
 };
 
 } // namespace exchange

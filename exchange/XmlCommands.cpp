@@ -3,6 +3,8 @@
 #include "CatalogueGuard.h"
 #include "CatalogueSession.h"
 #include "ImportNotes.h"
+#include "ImportPreview.h"
+#include "ImportPreviewDlg.h"
 #include "ProgressDialog.h"
 #include "ProgressReporter.h"
 #include "XmlConfigForm.h"
@@ -65,29 +67,49 @@ void ExporttoXML1Click(QWidget *parent, db::CatalogueSession &s, const ViewChoic
                 .arg(leftOut));
 }
 
-std::optional<qint64> ImportfromXMLfile1Click(QWidget *parent, db::CatalogueSession &s,
-                                              XmlFieldValues &xmlFields)
+std::optional<ImportTally> ImportfromXMLfile1Click(QWidget *parent, db::CatalogueSession &s,
+                                                   XmlFieldValues &xmlFields)
 {
     const db::CatalogueGuard guard(s.CatalogueDb);
     TxmlConfigForm xmlConfigForm(parent);
     xmlConfigForm.setModes(xmlFields);
-    if (xmlConfigForm.exec() != QDialog::Accepted)
-        return std::nullopt;
+    DuplicateChoice duplicates = DuplicateChoice::Merge;
+    for (;;) {
+        if (xmlConfigForm.exec() != QDialog::Accepted)
+            return std::nullopt;
+        guard.check();
+        xmlFields = xmlConfigForm.modes();
+        // The preview compares with the catalogue the import will write to: pending work is
+        // committed now, as the import would commit it.
+        s.MainTransaction.commit();
+        const XmlImportModes modes = XmlImportModesOf(xmlFields);
+        const QString path = xmlConfigForm.fileName();
+        TImportPreviewDlg preview(
+            [&](DuplicateChoice d) { return std::make_unique<ImportPreview>(s, modes, path, d); },
+            {DuplicateChoice::Merge, DuplicateChoice::Skip, DuplicateChoice::ImportAnyway}, parent);
+        const int answer = preview.exec();
+        if (answer == TImportPreviewDlg::BackResult)
+            continue;
+        if (answer != QDialog::Accepted)
+            return std::nullopt;
+        duplicates = preview.duplicates();
+        break;
+    }
     guard.check();
-    xmlFields = xmlConfigForm.modes();
     dialogfolders::Remember(dialogfolders::Kind::Exchange, xmlConfigForm.fileName());
     XmlImportResult result;
     {
         BusyCursor busy;
         ProgressDialogReporter progress(parent);
-        result = ImportXmlFile(s, XmlImportModesOf(xmlFields), xmlConfigForm.fileName(), &progress);
+        result = ImportXmlFile(s, XmlImportModesOf(xmlFields), xmlConfigForm.fileName(), &progress,
+                               duplicates);
     }
     if (result.cancelled)
         return std::nullopt;
     if (result.droppedControls > 0)
         QMessageBox::information(parent, QCoreApplication::applicationName(),
                                  ControlCharactersNote(result.droppedControls));
-    return result.records;
+    return result.tally;
 }
 
 } // namespace exchange

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImportTally.h"
 #include "XmlImportMode.h"
 
 #include <QString>
@@ -27,11 +28,12 @@ public:
 void ExporttoXML1Click(QWidget *parent, db::CatalogueSession &s, const ViewChoices &choices,
                        XmlExportDialog &ExportDialog);
 
-// File > Import from XML file: runs the import dialog, keeps its modes in `xmlFields`, and merges
-// the file. The number of records merged when the catalogue was changed, so the caller refreshes
-// the view and the status line; nothing when the user cancelled. Failures propagate after
-// everything has been undone.
-std::optional<qint64> ImportfromXMLfile1Click(QWidget *parent, db::CatalogueSession &s,
-                                              XmlFieldValues &xmlFields);
+// File > Import from XML file: runs the import dialog, keeps its modes in `xmlFields`, shows the
+// preview of what the import will do and merges the file when the user says so ("Back" returns to
+// the dialog). What the import did when the catalogue was changed, so the caller refreshes the
+// view and tells the user; nothing when the user cancelled. Failures propagate after everything
+// has been undone.
+std::optional<ImportTally> ImportfromXMLfile1Click(QWidget *parent, db::CatalogueSession &s,
+                                                   XmlFieldValues &xmlFields);
 
 } // namespace exchange

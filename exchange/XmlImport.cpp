@@ -2,115 +2,28 @@
 
 #include "CatalogueSession.h"
 #include "DataAccess.h"
+#include "DbError.h"
 #include "FieldTable.h"
-#include "Picture.h"
 #include "ProgressReporter.h"
 #include "SqlText.h"
-#include "UserLocale.h"
 #include "XmlError.h"
-#include "XmlFormat.h"
+#include "XmlMatch.h"
+#include "XmlPlan.h"
 #include "XmlReader.h"
 
 #include <QFile>
-#include <algorithm>
-#include <cmath>
-#include <optional>
 
 namespace exchange {
 
 namespace {
 
-// The element of each record value, found by its exact name (letter case included). The name
-// element only finds the record, and any element the table does not name is ignored.
-int PositionOf(const QString &element)
-{
-    for (int p = 1; p < db::RecordValueCount; ++p) {
-        const char *name = db::recordValueInfo(p).xmlElement;
-        if (name && element == QLatin1String(name))
-            return p;
-    }
-    return -1;
-}
-
-// The whole-number columns are SMALLINT.
-constexpr qint32 SmallIntMin = -32768;
-constexpr qint32 SmallIntMax = 32767;
-
-// The earliest stored date taken from a file; the value for "not set" falls before it.
-const QDate FirstImportedDate(1899, 12, 31);
-
-// A value for the UPDATE: a literal made here from checked input, or a note bound as a blob.
+// A value for the UPDATE: a literal made from checked input, or a note bound as a blob.
 struct Assignment {
     QString column;
     QString literal;
     bool bound = false;
     QString text;
 };
-
-QString WholeValue(const XmlChild &e)
-{
-    qint32 v = 0;
-    if (!db::ReadInt32(e.text.trimmed(), v) || v < SmallIntMin || v > SmallIntMax)
-        throw XmlError(
-            QStringLiteral("the %1 \"%2\" is not a whole number from %3 to %4")
-                .arg(e.name, e.text, QString::number(SmallIntMin), QString::number(SmallIntMax)));
-    return QString::number(v);
-}
-
-QString FlagValue(const QString &text)
-{
-    double v = 0;
-    const bool number = db::readDecimal(text, u'.', v) || db::readDecimal(text, u',', v);
-    return db::BoolToSql(!number || v != 0);
-}
-
-// The Julian Date of the file, moved forward by the days the writer took off; nothing for a day
-// before the first that can be stored (the "not set" value among them).
-std::optional<QString> DateValue(const XmlChild &e)
-{
-    const QChar user = db::decimalSeparator();
-    const QChar other = user == u',' ? QChar(u'.') : QChar(u',');
-    double jd = 0;
-    if (!db::readDecimal(e.text, user, jd) && !db::readDecimal(e.text, other, jd))
-        jd = 0;
-    static const qint64 FirstDay = QDate(1, 1, 1).toJulianDay();
-    static const qint64 LastDay = QDate(9999, 12, 31).toJulianDay() - XmlDateShiftDays;
-    const double day = std::floor(jd + 0.5);
-    if (!std::isfinite(day) || day < double(FirstDay) || day > double(LastDay))
-        throw XmlError(QStringLiteral("the %1 \"%2\" names no day").arg(e.name, e.text));
-    const QDate date = QDate::fromJulianDay(qint64(day)).addDays(XmlDateShiftDays);
-    if (date < FirstImportedDate)
-        return std::nullopt;
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// The picture bytes, or nothing for data that is no picture in a format the catalogue reads or
-// whose header claims more than any picture may cost to decode.
-std::optional<QByteArray> PictureValue(const XmlChild &e)
-{
-    QByteArray base64 = e.text.toLatin1();
-    base64.removeIf([](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; });
-    const auto decoded =
-        QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        throw XmlError(QStringLiteral("the %1 is not valid Base64").arg(e.name));
-    if (decoded.decoded.isEmpty() || PictureFormatOf(decoded.decoded) == PictureFormat::Unknown ||
-        !PictureWithinLimits(decoded.decoded))
-        return std::nullopt;
-    return decoded.decoded;
-}
-
-void Assign(std::vector<Assignment> &list, Assignment a)
-{
-    // A repeated element: its later value wins; the column keeps its first place.
-    for (Assignment &old : list) {
-        if (old.column == a.column) {
-            old = std::move(a);
-            return;
-        }
-    }
-    list.push_back(std::move(a));
-}
 
 void Update(db::CatalogueSession &s, qint32 id, const std::vector<Assignment> &list)
 {
@@ -145,96 +58,66 @@ qint32 XmlMerger::lookupId(int kind, const QString &text)
     const auto it = ids.constFind(key);
     if (it != ids.constEnd())
         return it.value();
-    const qint32 id = db::GetLookupId(m_session, text, db::LookupKind(kind)).id;
-    ids.insert(key, id);
-    return id;
+    const db::LookupResult found = db::GetLookupId(m_session, text, db::LookupKind(kind));
+    m_tally.newLookups[size_t(kind)] += found.found ? 0 : 1;
+    ids.insert(key, found.id);
+    return found.id;
 }
 
-bool XmlMerger::merge(const XmlWhisky &w, bool *created)
+void XmlMerger::write(const XmlRecordPlan &plan)
 {
+    if (!plan.failures.empty())
+        throw XmlError(plan.failures.front().message);
     db::CatalogueSession &s = m_session;
-    QString name = w.first(QLatin1StringView("name"));
-    m_droppedControls += db::DropControlCharacters(name);
-    QString age = w.first(QLatin1StringView("age"));
-    if (!age.isEmpty())
-        age = WholeValue({QStringLiteral("age"), age});
-    QString strength = w.first(QLatin1StringView("strength"));
-    if (!strength.isEmpty())
-        strength = db::FloatToSql(strength, QStringLiteral("0"));
-
-    db::RecordValues current;
-    qint32 id = 0;
-    if (name.isEmpty()) {
+    m_tally.matchedExisting += plan.matchedExisting ? 1 : 0;
+    qint32 id = plan.target;
+    switch (plan.action) {
+    case XmlRecordPlan::Action::Skip: ++m_tally.skipped; return;
+    case XmlRecordPlan::Action::Merge: ++m_tally.merged; break;
+    case XmlRecordPlan::Action::Create:
+        ++m_tally.created;
         id = db::NextId(s, QStringLiteral("wid"));
-        s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid") VALUES(%1))").arg(id));
+        s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(?, ?))"));
+        s.MainQuery.setParam(0, id);
+        s.MainQuery.setParam(1, plan.name.isEmpty() ? QVariant() : QVariant(StoredName(plan.name)));
         s.MainQuery.execute();
-    } else {
-        id = db::FindOrCreateRecord(s, name, age, strength, current);
+        // A record without a name has nothing to be matched by.
+        if (!plan.name.isEmpty())
+            m_matcher.created(id, plan.name);
+        break;
     }
-    if (created)
-        *created = std::all_of(current.begin(), current.end(),
-                               [](const QString &v) { return v.isEmpty(); });
+    if (!m_written.contains(id)) {
+        m_written.insert(id, true);
+        m_tally.ids << id;
+    }
 
     std::vector<Assignment> list;
-    for (const XmlChild &element : w.children) {
-        if (element.text.isEmpty())
-            continue;
-        XmlChild e = element;
-        m_droppedControls += db::DropControlCharacters(e.text);
-        if (e.text.isEmpty())
-            continue;
-        const int position = PositionOf(e.name);
-        if (position < 0)
-            continue;
-        const XmlImportMode mode = m_modes[size_t(position)];
-        if (mode == XmlImportMode::DontImport ||
-            (mode == XmlImportMode::SetIfEmpty && !db::IsEmptyValue(current[size_t(position)])))
-            continue;
-        const db::FieldInfo &field = db::recordValueInfo(position);
-        Assignment a{QLatin1String(field.recordColumn), {}, false, {}};
+    for (const XmlValue &v : plan.values) {
+        const db::FieldInfo &field = db::recordValueInfo(v.position);
+        Assignment a{QLatin1String(field.recordColumn), v.literal, false, {}};
         switch (field.kind) {
         case db::FieldKind::Note:
             a.bound = true;
-            a.text = e.text;
-            db::NormalizeLineBreaks(a.text);
+            a.text = v.text;
             break;
-        case db::FieldKind::Decimal:
-            // A volume of 0 would break every read of the computed price per litre.
-            a.literal = position == int(db::Field::Volume)
-                            ? db::VolumeToSql(e.text)
-                            : db::FloatToSql(e.text, QStringLiteral("0"));
-            break;
-        case db::FieldKind::Number: a.literal = WholeValue(e); break;
-        case db::FieldKind::Flag: a.literal = FlagValue(e.text); break;
-        case db::FieldKind::Date: {
-            const auto date = DateValue(e);
-            if (!date)
-                continue;
-            a.literal = *date;
-            break;
-        }
         case db::FieldKind::Lookup:
-            a.literal = QString::number(lookupId(int(*field.lookup), e.text));
+            a.literal = QString::number(lookupId(int(*field.lookup), v.text));
             break;
-        case db::FieldKind::Picture: {
-            const auto picture = PictureValue(e);
-            if (!picture)
-                continue;
-            a.literal = QString::number(db::StorePicture(s, *picture, false, 0));
+        case db::FieldKind::Picture:
+            a.literal = QString::number(db::StorePicture(s, v.picture, false, 0));
             break;
+        default: break;
         }
-        case db::FieldKind::Text:
-        case db::FieldKind::Computed: continue;
-        }
-        Assign(list, std::move(a));
+        m_matcher.written(id, v.position, a.bound ? a.text : a.literal);
+        list.push_back(std::move(a));
     }
     if (!list.empty())
         Update(s, id, list);
-    return true;
 }
 
 XmlImportResult ImportXmlFile(db::CatalogueSession &s, const XmlImportModes &modes,
-                              const QString &path, ProgressReporter *progress)
+                              const QString &path, ProgressReporter *progress,
+                              DuplicateChoice duplicates)
 {
     s.MainTransaction.commit();
     QFile file(path);
@@ -244,17 +127,16 @@ XmlImportResult ImportXmlFile(db::CatalogueSession &s, const XmlImportModes &mod
     db::ScopedTransaction transaction(s.MainTransaction);
     const ProgressEnd progressEnd(progress);
     XmlWhiskyReader reader(file);
-    XmlMerger merger(s, modes);
+    XmlRecordMatcher matcher(s);
+    XmlMerger merger(s, matcher, result.tally);
     if (progress)
         progress->begin(QStringLiteral("Importing records..."), file.size(), true);
     XmlWhisky w;
     while (reader.next(w)) {
-        bool created = false;
+        const XmlRecordPlan plan = PlanXmlRecord(w, modes, duplicates, matcher);
+        result.droppedControls += plan.droppedControls;
         try {
-            if (merger.merge(w, &created)) {
-                ++result.records;
-                result.created += created ? 1 : 0;
-            }
+            merger.write(plan);
         } catch (const db::DbError &e) {
             throw XmlError(QStringLiteral("In %1: %2").arg(RecordLabel(w), e.message()));
         }
@@ -265,7 +147,8 @@ XmlImportResult ImportXmlFile(db::CatalogueSession &s, const XmlImportModes &mod
         }
     }
     transaction.commit();
-    result.droppedControls = merger.droppedControls();
+    result.records = int(result.tally.records());
+    result.created = int(result.tally.created);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImportTally.h"
 #include "XmlImportMode.h"
 
 #include <QHash>
@@ -12,44 +13,47 @@ struct CatalogueSession;
 namespace exchange {
 
 class ProgressReporter;
-struct XmlWhisky;
+class XmlRecordMatcher;
+struct XmlRecordPlan;
 
 struct XmlImportResult {
     int records = 0; // record elements merged
     int created = 0; // of them, new records
     bool cancelled = false;
     qint64 droppedControls = 0; // control characters left out of the values
+    ImportTally tally;
 };
 
-// Merges an exchange file into the catalogue, field by field as `modes` says. All or nothing:
-// pending work in MainTransaction is committed first; the import commits once at its end, and any
-// failure (unreadable or malformed file, a value that is no number, a date that names no day, a
+// Merges an exchange file into the catalogue, field by field as `modes` says; records matching
+// one the catalogue held before are handled as `duplicates` says. All or nothing: pending work in
+// MainTransaction is committed first; the import commits once at its end, and any failure
+// (unreadable or malformed file, a value that is no number, a date that names no day, a
 // statement the engine rejects) or Cancel rolls back everything it wrote. Throws XmlError or
 // DbError with the cause.
 XmlImportResult ImportXmlFile(db::CatalogueSession &s, const XmlImportModes &modes,
-                              const QString &path, ProgressReporter *progress = nullptr);
+                              const QString &path, ProgressReporter *progress = nullptr,
+                              DuplicateChoice duplicates = DuplicateChoice::Merge);
 
-// Merges record elements one at a time in the open MainTransaction. Lookup ids found or added are
-// remembered for the rest of the import, which is sound because nothing else writes meanwhile and
-// a failure ends the import.
+// Carries out the plans of record elements one at a time in the open MainTransaction. Lookup ids
+// found or added are remembered for the rest of the import, which is sound because nothing else
+// writes meanwhile and a failure ends the import.
 class XmlMerger final {
 public:
-    XmlMerger(db::CatalogueSession &s, const XmlImportModes &modes) : m_session(s), m_modes(modes)
+    XmlMerger(db::CatalogueSession &s, XmlRecordMatcher &matcher, ImportTally &tally)
+        : m_session(s), m_matcher(matcher), m_tally(tally)
     {
     }
-    // A record without a name has nothing to be matched by and always becomes a new record.
-    // Throws XmlError naming the element for a value that cannot be stored, DbError for a
-    // statement the engine rejects. Returns true (the record was merged).
-    bool merge(const XmlWhisky &whisky, bool *created = nullptr);
-    qint64 droppedControls() const { return m_droppedControls; }
+    // Throws XmlError for the plan's first failure, DbError for a statement the engine rejects.
+    void write(const XmlRecordPlan &plan);
 
 private:
     qint32 lookupId(int kind, const QString &text);
 
     db::CatalogueSession &m_session;
-    const XmlImportModes &m_modes;
+    XmlRecordMatcher &m_matcher;
+    ImportTally &m_tally;
     QHash<QString, qint32> m_lookupIds[7];
-    qint64 m_droppedControls = 0;
+    QHash<qint32, bool> m_written; // records written so far, so each is listed once
 };
 
 } // namespace exchange

@@ -2,6 +2,7 @@
 
 #include "CsvCommands.h"
 #include "CsvConfigForm.h"
+#include "ImportPreviewAnswer.h"
 #include "ViewChoices.h"
 
 #include <QApplication>
@@ -209,6 +210,7 @@ void TestCsvForm::commandsRunTheDialog()
         form.FileEdit->setText(path);
         form.OKBtn->click();
     });
+    ImportWhenPreviewed();
     QVERIFY(CSVImportActExecute(nullptr, c.session(), settings));
     QCOMPARE(c.scalar(QStringLiteral(
                  R"(SELECT COUNT(*) FROM whisky WHERE "name" = 'Glen X' AND "age" = 12)")),

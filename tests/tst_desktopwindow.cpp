@@ -3,6 +3,7 @@
 
 #include "Application.h"
 #include "FirstStartText.h"
+#include "ImportPreviewAnswer.h"
 #include "MainWindow.h"
 
 #include <CatalogueSession.h>
@@ -205,6 +206,7 @@ private slots:
                 d->FileEdit->setText(file);
                 d->OKBtn->click();
             });
+            ImportWhenPreviewed();
             w.CSVImportAct->trigger();
         } else {
             whenModal<exchange::TxmlConfigForm>([file](exchange::TxmlConfigForm *d) {
@@ -212,6 +214,7 @@ private slots:
                 d->FileEdit->setText(file);
                 d->OKBtn->click();
             });
+            ImportWhenPreviewed();
             w.XMLImportAct->trigger();
         }
         QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));

@@ -1,5 +1,6 @@
 #include "TestCatalogue.h"
 
+#include "ImportPreviewAnswer.h"
 #include "ProgressDialog.h"
 #include "XmlCommands.h"
 #include "XmlConfigForm.h"
@@ -134,6 +135,7 @@ void TestXmlConfigForm::importCommandKeepsModesAndMerges()
         R"(INSERT INTO whisky ("wid", "name", "rating", "age") VALUES (900, 'A', 2, 3))"));
     XmlFieldValues xmlFields{};
     AnswerImportDialog(WriteImportFile(c), true);
+    ImportWhenPreviewed();
     QVERIFY(ImportfromXMLfile1Click(nullptr, c.session(), xmlFields));
     QCOMPARE(int(xmlFields[5]), 1);
     QCOMPARE(int(xmlFields[10]), 2);

@@ -1,15 +1,18 @@
 // The XML commands as the main window runs them: its menu actions, its dialogs, real files.
 
 #include "Application.h"
+#include "ImportPreviewAnswer.h"
 #include "MainWindow.h"
 
 #include <CatalogueModel.h>
 #include <CatalogueSession.h>
 #include <Engine.h>
+#include <ImportPreview.h>
 #include <XmlConfigForm.h>
 
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,13 +114,15 @@ private slots:
             d->FileEdit->setText(file);
             QTest::mouseClick(d->OKBtn, Qt::LeftButton);
         });
+        ImportWhenPreviewed();
         w.XMLImportAct->trigger();
         QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
         QCOMPARE(names(w), (QStringList{QStringLiteral("Glen A/80"), QStringLiteral("Islay B/0")}));
         QCOMPARE(w.model()->rowCount(), 2);
         QCOMPARE(int(w.xmlFields[0]), 1);
 
-        // A broken file: the error is shown and the catalogue keeps what it had.
+        // A broken file: the preview names the fault and offers no import; the catalogue keeps
+        // what it had.
         QFile broken(m_home.filePath(QStringLiteral("broken.xml")));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("<whiskydb><whisky><name>New</name><rating>x</rating></whisky></whiskydb>");
@@ -126,10 +131,19 @@ private slots:
             d->FileEdit->setText(broken.fileName());
             QTest::mouseClick(d->OKBtn, Qt::LeftButton);
         });
+        QString told;
+        answer<exchange::TImportPreviewDlg>([&told](exchange::TImportPreviewDlg *d) {
+            if (!d->preview().summary().finished)
+                return; // asked again at the next tick
+            told = d->SummaryLbl->text();
+            QVERIFY(!d->ImportBtn->isEnabled());
+            d->CancelBtn->click();
+        });
         click(w.XMLImportAct);
-        QTRY_COMPARE(m_errors.size(), 1);
-        QVERIFY2(m_errors.first().contains(QLatin1String("rating")), qPrintable(m_errors.first()));
-        m_errors.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), 20000);
+        QVERIFY2(told.contains(QLatin1String("Line 1, Rating: the rating \"x\"")),
+                 qPrintable(told));
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
         QCOMPARE(names(w).size(), 2);
         w.close();
     }

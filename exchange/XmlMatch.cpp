@@ -1,0 +1,124 @@
+#include "XmlMatch.h"
+
+#include "CatalogueSession.h"
+#include "DbError.h"
+#include "SqlText.h"
+#include "UserLocale.h"
+
+namespace exchange {
+
+namespace {
+
+// The engine compares texts with trailing blanks ignored.
+QString compared(const QString &name)
+{
+    qsizetype end = name.size();
+    while (end > 0 && name[end - 1] == u' ')
+        --end;
+    return name.left(end);
+}
+
+bool sameNumber(const QString &stored, double wanted)
+{
+    bool ok = false;
+    const double v = stored.toDouble(&ok);
+    return ok && v == wanted;
+}
+
+} // namespace
+
+QString StoredName(const QString &name) { return name.left(db::LookupValueLength); }
+
+XmlRecordMatcher::XmlRecordMatcher(db::CatalogueSession &s) : m_query(s.ReadTransaction)
+{
+    QString select = QStringLiteral(R"(SELECT "wid")");
+    for (int i = 0; i < db::RecordValueCount; ++i)
+        select +=
+            QStringLiteral(R"(, "%1")").arg(QLatin1String(db::recordValueInfo(i).recordColumn));
+    m_query.setSql(select + QStringLiteral(R"( FROM whisky WHERE "name" = ?)"));
+}
+
+bool XmlRecordMatcher::fits(const Known &record, const QString &age, const QString &strength) const
+{
+    if (!age.isEmpty()) {
+        qint32 a = 0;
+        if (!db::ReadInt32(age.trimmed(), a))
+            throw db::DbError(QStringLiteral("The age \"%1\" is not a whole number").arg(age));
+        if (!sameNumber(record.age, a) && !sameNumber(record.age, 0))
+            return false;
+    }
+    if (!strength.isEmpty()) {
+        double v = 0;
+        if (!db::ReadUserFloat(strength, v))
+            throw db::DbError(QStringLiteral("The strength \"%1\" is not a number").arg(strength));
+        if (!sameNumber(record.strength, v) && !sameNumber(record.strength, 0))
+            return false;
+    }
+    return true;
+}
+
+XmlRecordMatcher::Match XmlRecordMatcher::find(const QString &name, const QString &age,
+                                               const QString &strength)
+{
+    const QString stored = StoredName(name);
+    constexpr int Age = int(db::Field::Age) + 1, Strength = int(db::Field::Strength) + 1;
+    m_query.setParam(0, stored);
+    Match match;
+    try {
+        for (m_query.open(); !m_query.eof() && match.id == 0; m_query.next()) {
+            const qint32 id = qint32(m_query.asInteger(0));
+            Known record;
+            if (const auto it = m_known.find(id); it != m_known.end()) {
+                record = it->second;
+                record.existed = true;
+            } else {
+                record.age = m_query.asString(Age);
+                record.strength = m_query.asString(Strength);
+                record.existed = true;
+                for (int i = 0; i < db::RecordValueCount; ++i)
+                    record.filled[size_t(i)] = !db::IsEmptyValue(m_query.asString(i + 1));
+            }
+            if (fits(record, age, strength)) {
+                match = {id, true, record.filled};
+                m_known.try_emplace(id, record); // its later writes are remembered from here
+            }
+        }
+    } catch (...) {
+        m_query.close();
+        throw;
+    }
+    m_query.close();
+    if (match.id != 0)
+        return match;
+    // Later in creation order than any record of the catalogue, as the engine would list them.
+    QList<qint32> made = m_created.values(compared(stored));
+    for (auto it = made.crbegin(); it != made.crend(); ++it) {
+        const Known &record = m_known.at(*it);
+        if (fits(record, age, strength))
+            return {*it, false, record.filled};
+    }
+    return {};
+}
+
+void XmlRecordMatcher::created(qint32 id, const QString &name)
+{
+    // As the catalogue's defaults fill a record made with its name only.
+    Known record;
+    record.age = record.strength = QStringLiteral("0");
+    record.filled[0] = !StoredName(name).isEmpty();
+    record.filled[int(db::Field::Volume)] = true;
+    m_known[id] = record;
+    m_created.insert(compared(StoredName(name)), id);
+}
+
+void XmlRecordMatcher::written(qint32 id, int position, const QString &value)
+{
+    Known &record = m_known[id];
+    if (position == int(db::Field::Age))
+        record.age = value;
+    else if (position == int(db::Field::Strength))
+        record.strength = value;
+    record.filled[size_t(position)] = !db::IsEmptyValue(value);
+}
+
+} // namespace exchange
