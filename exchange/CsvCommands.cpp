@@ -69,20 +69,16 @@ std::optional<ImportTally> CSVImportActExecute(QWidget *parent, db::CatalogueSes
         if (!QFileInfo(path).isFile() ||
             (settings.csvDelimiter.isNull() && settings.csvQualifier.isNull()))
             return std::nullopt;
-        // The preview compares with the catalogue the import will write to: pending work is
-        // committed now, as the import would commit it.
-        s.MainTransaction.commit();
         const CsvSettings chosen = settings;
-        TImportPreviewDlg preview(
+        const PreviewAnswer answer = RunImportPreview(
+            parent, s,
             [&](DuplicateChoice d) { return std::make_unique<ImportPreview>(s, chosen, path, d); },
-            {DuplicateChoice::ImportAnyway, DuplicateChoice::Skip}, parent);
-        const int answer = preview.exec();
-        if (answer == TImportPreviewDlg::BackResult)
-            continue;
-        if (answer != QDialog::Accepted)
+            {DuplicateChoice::ImportAnyway, DuplicateChoice::Skip});
+        if (answer.kind == PreviewAnswer::Cancel)
             return std::nullopt;
-        duplicates = preview.duplicates();
-        break;
+        duplicates = answer.duplicates;
+        if (answer.kind == PreviewAnswer::Import)
+            break;
     }
     guard.check();
     dialogfolders::Remember(dialogfolders::Kind::Exchange, QFileInfo(path).absoluteFilePath());

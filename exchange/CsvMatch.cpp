@@ -3,23 +3,16 @@
 #include "CatalogueSession.h"
 #include "CsvRecordWriter.h"
 #include "FieldTable.h"
+#include "XmlMatch.h"
 
 namespace exchange {
 
 namespace {
 
-// The engine compares texts with trailing blanks ignored.
-QString compared(const QString &text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == u' ')
-        --end;
-    return text.left(end);
-}
-
 QString key(const QString &name, const QString &distillery, qint64 age)
 {
-    return compared(name) + u'\x1f' + compared(distillery) + u'\x1f' + QString::number(age);
+    return EngineCompared(name) + u'\x1f' + EngineCompared(distillery) + u'\x1f' +
+           QString::number(age);
 }
 
 } // namespace

@@ -28,15 +28,6 @@ namespace exchange {
 
 namespace {
 
-// The engine compares texts with trailing blanks ignored.
-QString compared(const QString &text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == u' ')
-        --end;
-    return text.left(end);
-}
-
 // A long note in one table cell: its start, line breaks shown.
 QString shown(const QString &text)
 {
@@ -69,10 +60,10 @@ struct ImportPreview::Lists {
             db::Query q(session.ReadTransaction);
             db::LoadLookupList(q, list, kind);
             for (const db::LookupEntry &e : list)
-                known[k].insert(compared(e.value));
+                known[k].insert(EngineCompared(e.value));
             loaded[k] = true;
         }
-        const QString key = compared(text.left(db::LookupValueLength));
+        const QString key = EngineCompared(text.left(db::LookupValueLength));
         if (known[k].contains(key))
             return text;
         if (!added[k].contains(key)) {

@@ -1,5 +1,6 @@
 #include "ImportPreviewDlg.h"
 
+#include "CatalogueSession.h"
 #include "ImportPreview.h"
 
 #include <QComboBox>
@@ -129,6 +130,20 @@ void TImportPreviewDlg::ImportBtnClick()
         return;
     }
     accept();
+}
+
+PreviewAnswer RunImportPreview(QWidget *parent, db::CatalogueSession &s,
+                               const TImportPreviewDlg::MakePreview &make,
+                               const QList<DuplicateChoice> &choices)
+{
+    s.MainTransaction.commit();
+    TImportPreviewDlg preview(make, choices, parent);
+    const int answer = preview.exec();
+    if (answer == TImportPreviewDlg::BackResult)
+        return {PreviewAnswer::Back, preview.duplicates()};
+    if (answer != QDialog::Accepted)
+        return {PreviewAnswer::Cancel, preview.duplicates()};
+    return {PreviewAnswer::Import, preview.duplicates()};
 }
 
 } // namespace exchange

@@ -11,6 +11,9 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
+namespace db {
+struct CatalogueSession;
+}
 
 namespace exchange {
 
@@ -55,5 +58,17 @@ private:
     QTimer m_slices;
     bool m_reread = false; // the file changed and was read again
 };
+
+// The window's answer, and the duplicate choice with "Import".
+struct PreviewAnswer {
+    enum Kind { Import, Back, Cancel } kind = Cancel;
+    DuplicateChoice duplicates = DuplicateChoice::ImportAnyway;
+};
+// Shows the preview of an import modally. The preview compares with the catalogue the import
+// will write to, so the work pending in MainTransaction is committed first, as the import would
+// commit it. `choices` lists the duplicate choices offered, the first one chosen at the start.
+PreviewAnswer RunImportPreview(QWidget *parent, db::CatalogueSession &s,
+                               const TImportPreviewDlg::MakePreview &make,
+                               const QList<DuplicateChoice> &choices);
 
 } // namespace exchange

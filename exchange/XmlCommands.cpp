@@ -79,21 +79,17 @@ std::optional<ImportTally> ImportfromXMLfile1Click(QWidget *parent, db::Catalogu
             return std::nullopt;
         guard.check();
         xmlFields = xmlConfigForm.modes();
-        // The preview compares with the catalogue the import will write to: pending work is
-        // committed now, as the import would commit it.
-        s.MainTransaction.commit();
         const XmlImportModes modes = XmlImportModesOf(xmlFields);
         const QString path = xmlConfigForm.fileName();
-        TImportPreviewDlg preview(
+        const PreviewAnswer answer = RunImportPreview(
+            parent, s,
             [&](DuplicateChoice d) { return std::make_unique<ImportPreview>(s, modes, path, d); },
-            {DuplicateChoice::Merge, DuplicateChoice::Skip, DuplicateChoice::ImportAnyway}, parent);
-        const int answer = preview.exec();
-        if (answer == TImportPreviewDlg::BackResult)
-            continue;
-        if (answer != QDialog::Accepted)
+            {DuplicateChoice::Merge, DuplicateChoice::Skip, DuplicateChoice::ImportAnyway});
+        if (answer.kind == PreviewAnswer::Cancel)
             return std::nullopt;
-        duplicates = preview.duplicates();
-        break;
+        duplicates = answer.duplicates;
+        if (answer.kind == PreviewAnswer::Import)
+            break;
     }
     guard.check();
     dialogfolders::Remember(dialogfolders::Kind::Exchange, xmlConfigForm.fileName());

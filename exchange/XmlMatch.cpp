@@ -9,15 +9,6 @@ namespace exchange {
 
 namespace {
 
-// The engine compares texts with trailing blanks ignored.
-QString compared(const QString &name)
-{
-    qsizetype end = name.size();
-    while (end > 0 && name[end - 1] == u' ')
-        --end;
-    return name.left(end);
-}
-
 bool sameNumber(const QString &stored, double wanted)
 {
     bool ok = false;
@@ -28,6 +19,14 @@ bool sameNumber(const QString &stored, double wanted)
 } // namespace
 
 QString StoredName(const QString &name) { return name.left(db::LookupValueLength); }
+
+QString EngineCompared(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    return text.left(end);
+}
 
 XmlRecordMatcher::XmlRecordMatcher(db::CatalogueSession &s) : m_query(s.ReadTransaction)
 {
@@ -91,7 +90,7 @@ XmlRecordMatcher::Match XmlRecordMatcher::find(const QString &name, const QStrin
     if (match.id != 0)
         return match;
     // Later in creation order than any record of the catalogue, as the engine would list them.
-    QList<qint32> made = m_created.values(compared(stored));
+    QList<qint32> made = m_created.values(EngineCompared(stored));
     for (auto it = made.crbegin(); it != made.crend(); ++it) {
         const Known &record = m_known.at(*it);
         if (fits(record, age, strength))
@@ -108,7 +107,7 @@ void XmlRecordMatcher::created(qint32 id, const QString &name)
     record.filled[0] = !StoredName(name).isEmpty();
     record.filled[int(db::Field::Volume)] = true;
     m_known[id] = record;
-    m_created.insert(compared(StoredName(name)), id);
+    m_created.insert(EngineCompared(StoredName(name)), id);
 }
 
 void XmlRecordMatcher::written(qint32 id, int position, const QString &value)

@@ -53,7 +53,9 @@ private:
     QMultiHash<QString, qint32> m_created; // by name as stored, in the order of creation
 };
 
-// The name as the catalogue stores and compares it.
+// The name as the catalogue stores it.
 QString StoredName(const QString &name);
+// A text as the engine compares it: trailing blanks ignored.
+QString EngineCompared(const QString &text);
 
 } // namespace exchange
