@@ -93,6 +93,7 @@ void TImportPreviewDlg::Restart()
     Table->setModel(nullptr);
     m_preview = m_make(duplicates());
     Table->setModel(m_preview.get());
+    m_sizedRows = -1;
     connect(m_preview.get(), &ImportPreview::summaryChanged, this, &TImportPreviewDlg::ShowSummary);
     // The first rows are there when the window opens.
     ReadOn();
@@ -119,7 +120,11 @@ void TImportPreviewDlg::ShowSummary()
     DuplicateLbl->setEnabled(matches || DuplicateCombo->currentIndex() != 0);
     DuplicateCombo->setEnabled(DuplicateLbl->isEnabled());
     ImportBtn->setEnabled(s.finished && s.failing == 0);
-    Table->resizeColumnsToContents();
+    // Sized to the rows while they come in; later slices only count.
+    if (m_preview->rowCount() != m_sizedRows) {
+        m_sizedRows = m_preview->rowCount();
+        Table->resizeColumnsToContents();
+    }
 }
 
 void TImportPreviewDlg::ImportBtnClick()

@@ -57,6 +57,7 @@ private:
     std::unique_ptr<ImportPreview> m_preview;
     QTimer m_slices;
     bool m_reread = false; // the file changed and was read again
+    int m_sizedRows = -1;  // rows the columns were last sized to
 };
 
 // The window's answer, and the duplicate choice with "Import".
