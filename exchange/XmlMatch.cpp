@@ -9,11 +9,17 @@ namespace exchange {
 
 namespace {
 
-bool sameNumber(const QString &stored, double wanted)
+bool sameNumber(const std::optional<double> &stored, double wanted)
+{
+    return stored && *stored == wanted;
+}
+
+// A value as the import writes it: decimal digits with "." whatever the user's notation.
+std::optional<double> writtenNumber(const QString &literal)
 {
     bool ok = false;
-    const double v = stored.toDouble(&ok);
-    return ok && v == wanted;
+    const double v = literal.toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
 }
 
 } // namespace
@@ -71,8 +77,11 @@ XmlRecordMatcher::Match XmlRecordMatcher::find(const QString &name, const QStrin
                 record = it->second;
                 record.existed = true;
             } else {
-                record.age = m_query.asString(Age);
-                record.strength = m_query.asString(Strength);
+                // As numbers: the texts of decimals follow the user's notation.
+                if (!m_query.isNull(Age))
+                    record.age = m_query.asDouble(Age);
+                if (!m_query.isNull(Strength))
+                    record.strength = m_query.asDouble(Strength);
                 record.existed = true;
                 for (int i = 0; i < db::RecordValueCount; ++i)
                     record.filled[size_t(i)] = !db::IsEmptyValue(m_query.asString(i + 1));
@@ -103,7 +112,7 @@ void XmlRecordMatcher::created(qint32 id, const QString &name)
 {
     // As the catalogue's defaults fill a record made with its name only.
     Known record;
-    record.age = record.strength = QStringLiteral("0");
+    record.age = record.strength = 0.0;
     record.filled[0] = !StoredName(name).isEmpty();
     record.filled[int(db::Field::Volume)] = true;
     m_known[id] = record;
@@ -114,9 +123,9 @@ void XmlRecordMatcher::written(qint32 id, int position, const QString &value)
 {
     Known &record = m_known[id];
     if (position == int(db::Field::Age))
-        record.age = value;
+        record.age = writtenNumber(value);
     else if (position == int(db::Field::Strength))
-        record.strength = value;
+        record.strength = writtenNumber(value);
     record.filled[size_t(position)] = !db::IsEmptyValue(value);
 }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <bitset>
+#include <optional>
 #include <unordered_map>
 
 namespace db {
@@ -42,7 +43,7 @@ public:
 
 private:
     struct Known {
-        QString age, strength; // as stored; null: not known here
+        std::optional<double> age, strength; // none: NULL, which no number matches
         FilledValues filled;
         bool existed = false;
     };
