@@ -146,13 +146,17 @@ void TWhiskyMain::ShowImportedCatalogue(const exchange::ImportTally &tally)
     const QSet<qint32> ids(tally.ids.cbegin(), tally.ids.cend());
     if (!tally.ids.isEmpty())
         setSelWID(tally.ids.constFirst());
-    // Once the refill has brought every row, all that arrived are selected together.
-    auto *once = new QObject(this);
-    connect(m_model, &CatalogueModel::loadFinished, once, [this, ids, once] {
-        SelectRecords(ids);
-        once->deleteLater();
-    });
     ShowChangedCatalogue();
+    // Once the refill has brought every row, all that arrived are selected together.
+    if (m_model->isLoading()) {
+        auto *once = new QObject(this);
+        connect(m_model, &CatalogueModel::loadFinished, once, [this, ids, once] {
+            SelectRecords(ids);
+            once->deleteLater();
+        });
+    } else {
+        SelectRecords(ids);
+    }
     // Over the counts for a while; the counts come back by themselves.
     statusBar()->showMessage(ImportedText(tally.records()), ImportMessageMs);
     // Told without stopping the user, who may already look at what arrived.

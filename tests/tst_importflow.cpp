@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -154,9 +155,12 @@ void TestImportFlow::windowShowsWhatArrived()
     TWhiskyMain w(session, {QStringLiteral("-open=") + m_home.filePath(QStringLiteral("w.wdb"))});
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    session.MainQuery.setSql(QStringLiteral(
-        R"(INSERT INTO whisky ("wid", "name") VALUES (900, 'Aberlour'), (901, 'Zuidam'))"));
-    session.MainQuery.execute();
+    for (const QString &values :
+         {QStringLiteral("900, 'Aberlour'"), QStringLiteral("901, 'Zuidam'")}) {
+        session.MainQuery.setSql(
+            QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES (%1))").arg(values));
+        session.MainQuery.execute();
+    }
     w.RefreshCatalogue();
 
     const QString file = m_home.filePath(QStringLiteral("arrive.csv"));

@@ -43,9 +43,10 @@ void fill(TestCatalogue &c)
     const qint32 ardbeg =
         db::GetLookupId(c.session(), QStringLiteral("Ardbeg"), db::LookupKind::Distillery).id;
     c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age", "distillery") VALUES )"
-                          R"((1, 'Glen A', 10, %1))")
+                          R"((1001, 'Glen A', 10, %1))")
                .arg(ardbeg));
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age") VALUES (2, 'Glen B', 12))"));
+    c.exec(
+        QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age") VALUES (1002, 'Glen B', 12))"));
 }
 
 std::unique_ptr<ImportPreview> preview(TestCatalogue &c, bool isXml, const QString &path,
@@ -122,7 +123,8 @@ void TestImportPreview::importWritesWhatThePreviewPromised_data()
             whisky("Glen C", "15", "<nose>Peat</nose>") + whisky("Glen A", "11"));
     QTest::newRow("XML, duplicates merged")
         << true << records << DuplicateChoice::Merge << "2/3/2/0/2"
-        << "Merged into record 1|Merged into record 2|New|Merged into the record of line 4|New";
+        << "Merged into record 1001|Merged into record 1002|New|Merged into the record of line "
+           "4|New";
     QTest::newRow("XML, duplicates skipped")
         << true << records << DuplicateChoice::Skip << "2/1/2/2/1"
         << "Skipped: already in the catalogue|Skipped: already in the catalogue|New|"
@@ -171,7 +173,12 @@ void TestImportPreview::importWritesWhatThePreviewPromised()
 
     const qint64 before = c.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky")).toLongLong();
     // A CSV import added anyway does not look for duplicates, so it does not count them.
-    const ImportTally done = import(c, isXml, path, choice);
+    ImportTally done;
+    try {
+        done = import(c, isXml, path, choice);
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
     QCOMPARE(tallyText(done, s.tally.matchedExisting), counts);
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky")).toLongLong(),
              before + s.tally.created);
