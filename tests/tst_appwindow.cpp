@@ -4,6 +4,7 @@
 #include "InstanceMessage.h"
 #include "MainWindow.h"
 #include "ShellTexts.h"
+#include "WindowTestHome.h"
 
 #include <Catalogue.h>
 #include <CatalogueSession.h>
@@ -45,15 +46,7 @@ class TestAppWindow : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("HOME", m_home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("cfg")).toLocal8Bit());
-        qputenv("TMPDIR", m_home.path().toLocal8Bit());
-        DrammeryApplication::setErrorPresenter([this](const QString &caption, const QString &text) {
-            m_errors << caption + u'|' + text;
-        });
-    }
+    void initTestCase() { UseTestHome(m_home, m_errors); }
     void init() { m_errors.clear(); }
     void cleanupTestCase() { db::engine::shutdown(); }
 

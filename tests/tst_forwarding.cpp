@@ -3,6 +3,7 @@
 #include "ForwardedPaths.h"
 #include "MainWindow.h"
 #include "TestCatalogue.h"
+#include "WindowTestHome.h"
 
 #include <CatalogueModel.h>
 #include <Engine.h>
@@ -111,15 +112,7 @@ class TestForwarding : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("HOME", m_home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("cfg")).toLocal8Bit());
-        qputenv("TMPDIR", m_home.path().toLocal8Bit());
-        DrammeryApplication::setErrorPresenter([this](const QString &caption, const QString &text) {
-            m_errors << caption + u'|' + text;
-        });
-    }
+    void initTestCase() { UseTestHome(m_home, m_errors); }
     void init() { m_errors.clear(); }
     void cleanupTestCase() { db::engine::shutdown(); }
 

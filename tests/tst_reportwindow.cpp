@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "MainWindow.h"
 #include "ReportCommands.h"
+#include "WindowTestHome.h"
 
 #include <CatalogueSession.h>
 #include <Engine.h>
@@ -72,12 +73,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale::c());
-        qputenv("HOME", m_home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("cfg")).toLocal8Bit());
-        qputenv("TMPDIR", m_home.path().toLocal8Bit());
-        DrammeryApplication::setErrorPresenter([this](const QString &caption, const QString &text) {
-            m_errors << caption + u'|' + text;
-        });
+        UseTestHome(m_home, m_errors);
     }
     void cleanupTestCase() { db::engine::shutdown(); }
 

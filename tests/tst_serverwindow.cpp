@@ -1,5 +1,6 @@
 #include "FirebirdServer.h"
 #include "tst_recordhost.h"
+#include "WindowTestHome.h"
 
 #include "Application.h"
 #include "MainWindow.h"
@@ -103,12 +104,7 @@ class TestServerWindow : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("HOME", m_home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("cfg")).toLocal8Bit());
-        qputenv("TMPDIR", m_home.path().toLocal8Bit());
-        DrammeryApplication::setErrorPresenter([this](const QString &caption, const QString &text) {
-            m_errors << caption + u'|' + text;
-        });
+        UseTestHome(m_home, m_errors);
         QVERIFY2(m_server.start(), qPrintable(m_server.error()));
         qInstallMessageHandler(keepLog);
     }

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "MainWindow.h"
+#include "WindowTestHome.h"
 
 #include <CatalogueModel.h>
 #include <CatalogueSession.h>
@@ -66,15 +67,7 @@ class TestStatsWindow : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("HOME", m_home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("cfg")).toLocal8Bit());
-        qputenv("TMPDIR", m_home.path().toLocal8Bit());
-        DrammeryApplication::setErrorPresenter([this](const QString &caption, const QString &text) {
-            m_errors << caption + u'|' + text;
-        });
-    }
+    void initTestCase() { UseTestHome(m_home, m_errors); }
     void cleanupTestCase() { db::engine::shutdown(); }
 
     void caption_data()
