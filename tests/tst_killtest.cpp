@@ -134,10 +134,15 @@ void TestKill::killedAtAnyMoment()
     QVERIFY2(child.waitForStarted(10000), qPrintable(child.errorString()));
     QByteArray out;
     QTRY_VERIFY_WITH_TIMEOUT((out += child.readAllStandardOutput()).contains("start\n"), 30000);
-    if (afterMs < 0)
+    if (afterMs < 0) {
         QTRY_VERIFY_WITH_TIMEOUT((out += child.readAllStandardOutput()).contains("\ndone"), 60000);
-    else
+    } else {
+        // Edits are killed in the middle of their work, so the kill waits until some were said.
+        if (mode == u"edits" || mode == u"quick")
+            QTRY_VERIFY_WITH_TIMEOUT((out += child.readAllStandardOutput()).count('\n') >= 3,
+                                     30000);
         QTest::qWait(afterMs);
+    }
     // A child that already ended (a finished creation) has no id left to kill.
     if (const qint64 pid = child.processId(); pid > 0 && child.state() != QProcess::NotRunning)
         ::kill(pid_t(pid), SIGKILL);
