@@ -108,7 +108,8 @@ QString text(const db::CatalogueStats &stats)
                    .arg(QLatin1String(StatsCharts()[c].title),
                         rows.empty() ? QStringLiteral(" none") : QString());
         for (const StatsChartRow &row : rows)
-            out += QStringLiteral("  %1  %2\n").arg(row.count, 7).arg(row.label);
+            out += QStringLiteral("  %1  %2\n")
+                       .arg(QString::number(row.count).rightJustified(7), row.label);
     }
     return out;
 }

@@ -17,9 +17,9 @@ QString toolHelp()
                        "       drammery-cli SUBCOMMAND --help\n\n"
                        "Works on a Drammery catalogue without a window.\n\nSubcommands:\n");
     for (const cli::Subcommand &c : cli::subcommands())
-        text += QStringLiteral("  %1 %2\n")
-                    .arg(QString::fromLatin1(c.name), -11)
-                    .arg(QString::fromLatin1(c.summary));
+        text +=
+            QStringLiteral("  %1 %2\n")
+                .arg(QString::fromLatin1(c.name).leftJustified(11), QString::fromLatin1(c.summary));
     text += QStringLiteral(
         "\nOptions:\n  --help     Shows this text.\n  --version  Shows the version.\n\n"
         "Exit codes: 0 success, 1 failure (one line on stderr), 2 usage error.\n");

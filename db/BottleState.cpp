@@ -188,8 +188,8 @@ std::optional<BottleState> ReadBottleState(Query &query, BottleTableCheck &table
 {
     if (!table.exists(query.transaction()))
         return std::nullopt;
-    query.setSql(
-        QStringLiteral(R"(%1 WHERE "wid" = %2)").arg(QLatin1String(StateColumns)).arg(wid));
+    query.setSql(QStringLiteral(R"(%1 WHERE "wid" = %2)")
+                     .arg(QLatin1String(StateColumns), QString::number(wid)));
     query.open();
     std::optional<BottleState> state;
     if (!query.eof())

@@ -30,11 +30,11 @@ QString quoteIdentifier(QString name)
 QString temporaryBeside(const QString &target, const char *purpose)
 {
     const QFileInfo info(target);
-    return info.dir().filePath(
-        QStringLiteral(".%1.%2-%3-%4.part")
-            .arg(info.fileName(), QLatin1String(purpose))
-            .arg(::getpid())
-            .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
+    return info.dir().filePath(QStringLiteral(".%1.%2-%3-%4.part")
+                                   .arg(info.fileName(), QLatin1String(purpose),
+                                        QString::number(::getpid()),
+                                        QString::number(QRandomGenerator::global()->generate(), 16)
+                                            .rightJustified(8, u'0')));
 }
 
 bool existsOrLink(const QString &path)

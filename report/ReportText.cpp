@@ -33,7 +33,7 @@ QStringList TotalsLines(const ReportSum &sum)
 
 QString PageNumberText(int page, int pages)
 {
-    return QStringLiteral("Page %1 of %2").arg(page).arg(pages);
+    return QStringLiteral("Page %1 of %2").arg(QString::number(page), QString::number(pages));
 }
 
 QString EmptyViewText() { return QStringLiteral("No records match the current view."); }
