@@ -1,4 +1,5 @@
 #include "TestCatalogue.h"
+#include "TestViewChoices.h"
 
 #include "CatalogueStats.h"
 #include "Query.h"
@@ -130,20 +131,7 @@ QString bandsText(const std::vector<db::BandCount> &bands)
     return parts.join(QLatin1Char(' '));
 }
 
-ViewChoices choices(const QString &find, int field, int book = 0, int wish = 0, int taste = 0)
-{
-    ViewChoices c;
-    c.findText = find;
-    c.SearchField = field;
-    c.bookMode = book;
-    c.wishMode = wish;
-    c.tasteMode = taste;
-    return c;
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(ViewChoices)
 
 class TestCatalogueStats : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "MainWindow.h"
 #include "WindowTestHome.h"
+#include "TestViewChoices.h"
 
 #include <CatalogueModel.h>
 #include <CatalogueSession.h>
@@ -23,23 +24,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-
-namespace {
-
-ViewChoices choices(const QString &find, int field, int book = 0, int wish = 0, int taste = 0)
-{
-    ViewChoices c;
-    c.findText = find;
-    c.SearchField = field;
-    c.bookMode = book;
-    c.wishMode = wish;
-    c.tasteMode = taste;
-    return c;
-}
-
-} // namespace
-
-Q_DECLARE_METATYPE(ViewChoices)
 
 class TestStatsWindow : public QObject {
     Q_OBJECT
