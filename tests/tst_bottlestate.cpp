@@ -5,6 +5,7 @@
 #include "CatalogueModel.h"
 #include "CatalogueNode.h"
 #include "DbError.h"
+#include "Engine.h"
 #include "FieldTable.h"
 #include "QueryBuilder.h"
 
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <optional>
 #include <QTest>
+#include <ibase.h>
 
 using db::BottleStage;
 using db::BottleState;
@@ -40,6 +42,27 @@ QSet<int> changedPageTypes(const QByteArray &before, const QByteArray &after)
             types.insert(quint8(after[page]));
     }
     return types;
+}
+
+// Lets the engine clear away what making the catalogue left behind (record versions of
+// metadata it replaced) now, in an attachment of its own, where its garbage collector would
+// otherwise do it at some later moment, perhaps during the reads under test.
+void sweep(const QString &path)
+{
+    using namespace Firebird;
+    db::engine::call([&] {
+        db::engine::Status status;
+        db::engine::Disposed<IXpbBuilder> dpb(
+            db::engine::util()->getXpbBuilder(status.get(), IXpbBuilder::DPB, nullptr, 0));
+        dpb->insertString(status.get(), isc_dpb_user_name, "SYSDBA");
+        dpb->insertInt(status.get(), isc_dpb_sweep, isc_dpb_records);
+        IProvider *provider = db::engine::master()->getDispatcher();
+        IAttachment *attachment = provider->attachDatabase(
+            status.get(), QFile::encodeName(path).constData(), dpb->getBufferLength(status.get()),
+            dpb->getBuffer(status.get()));
+        attachment->detach(status.get());
+        provider->release();
+    });
 }
 
 bool tableExists(TestCatalogue &c)
@@ -100,6 +123,7 @@ void TestBottleState::readsLeaveTheFileAsItWas()
     addRecord(c, 1, "Glen X");
     const QString path = c.path();
     c.session().CatalogueDb.disconnect();
+    sweep(path);
     const QByteArray before = fileBytes(path);
 
     db::CatalogueSession s;
