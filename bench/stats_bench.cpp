@@ -1,8 +1,9 @@
-// stats_bench [--runs R] [--records N] [--shot FILE.png [--chart C]] [FOLDER]
+// stats_bench [--runs R] [--records N] [--chart C] [--shot FILE.png] [FOLDER]
 // The statistics window against the engine's own floor, the same aggregate statements run bare
 // through db/ (each row stepped, nothing kept): opening the window on the whole catalogue, and its
-// refresh after a name search. The window's figure includes reading the statistics, filling the
-// figures and building the chart. The catalogue is made in FOLDER (default: a folder in the
+// refresh after a name search, with chart C shown (default 0, records per distillery). The
+// window's figure includes reading the figures and the shown chart's counts, filling the figures
+// and building the chart. The catalogue is made in FOLDER (default: a folder in the
 // temporary folder) and kept there for later runs. --shot saves the window as shown on the whole
 // catalogue with chart C (under xvfb-run for a real window).
 #include "BenchSupport.h"
@@ -24,14 +25,10 @@
 
 namespace {
 
-// The statements the window runs for `scope`, planned once outside the timing.
-QStringList statementsOf(db::Connection &connection, const db::StatsScope &scope)
+// The statements the window runs for `scope` with `chart` shown.
+QStringList statementsOf(const db::StatsScope &scope, int chart)
 {
-    db::Transaction t(connection);
-    t.start();
-    const QStringList statements = db::StatsStatements(t, scope);
-    t.commit();
-    return statements;
+    return db::StatsFiguresStatements(scope) + StatsChartStatements(scope, chart);
 }
 
 void bare(db::Connection &connection, const QStringList &statements)
@@ -99,7 +96,7 @@ int main(int argc, char *argv[])
             const QString &name = entry.first;
             const ViewChoices &choices = entry.second;
             const db::StatsScope scope = StatsScopeOf(choices);
-            const QStringList statements = statementsOf(session->CatalogueDb, scope);
+            const QStringList statements = statementsOf(scope, chart);
             bare(session->CatalogueDb, statements); // warm the page cache
             Cpu bareCpu;
             const double bareMs =
@@ -112,12 +109,14 @@ int main(int argc, char *argv[])
                 if (name == QLatin1String("all")) {
                     // Opening: a new window, shown with its figures and chart.
                     TStatsWindow window(session->CatalogueDb, model);
+                    window.setChart(chart);
                     window.show();
                     window.refresh();
                     app.processEvents();
                 } else {
                     if (!open) {
                         open = std::make_unique<TStatsWindow>(session->CatalogueDb, model);
+                        open->setChart(chart);
                         open->show();
                     }
                     open->refresh();

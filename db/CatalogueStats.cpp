@@ -47,12 +47,17 @@ QString priceBandCase()
     return sql + QStringLiteral(" ELSE 0 END");
 }
 
-// The scope's records.
-QString fromWhere(const StatsScope &scope)
+// The scope's records, narrowed to those that meet `present` when it is given.
+QString fromWhere(const StatsScope &scope, const QString &present = {})
 {
-    if (scope.condition.isEmpty())
+    QStringList conditions;
+    if (!scope.condition.isEmpty())
+        conditions << QStringLiteral("(%1)").arg(scope.condition);
+    if (!present.isEmpty())
+        conditions << present;
+    if (conditions.isEmpty())
         return QLatin1Char(' ') + scope.from;
-    return QStringLiteral(" %1 WHERE (%2)").arg(scope.from, scope.condition);
+    return QStringLiteral(" %1 WHERE %2").arg(scope.from, conditions.join(u" AND "));
 }
 
 qint64 countOf(const Query &q, int column) { return q.isNull(column) ? 0 : q.asInteger(column); }
@@ -72,7 +77,9 @@ QString bandExpression(StatsHistogram histogram)
     return QStringLiteral("CASE WHEN %1 THEN %2 END").arg(QLatin1String(info.present), band);
 }
 
-QString figuresSql(const StatsScope &scope)
+// With `ranges`, the range of each histogram's bands follows the figures: it bounds how many rows
+// a grouped pass returns.
+QString figuresSql(const StatsScope &scope, bool ranges)
 {
     QString sql =
         QStringLiteral(R"(SELECT COUNT(*), )"
@@ -89,9 +96,9 @@ QString figuresSql(const StatsScope &scope)
                        R"(SUM(CASE WHEN "strength" > 0 THEN "strength" END), )"
                        R"(SUM(CASE WHEN "price" > 0 AND "volume" > 0 THEN "price" END), )"
                        R"(SUM(CASE WHEN "price" > 0 AND "volume" > 0 THEN "volume" END))");
-    // The range of each histogram's bands, which bounds how many rows a grouped pass returns.
     for (StatsHistogram h : StatsHistograms)
-        sql += QStringLiteral(", MIN(%1), MAX(%1)").arg(bandExpression(h));
+        if (ranges)
+            sql += QStringLiteral(", MIN(%1), MAX(%1)").arg(bandExpression(h));
     return sql + fromWhere(scope);
 }
 
@@ -142,6 +149,13 @@ struct Plan {
     std::vector<QString> passSql;
 };
 
+// An expression, so that the engine sorts the keys instead of walking the key's index and
+// fetching the records in its order.
+QString lookupKey(LookupKind kind)
+{
+    return QStringLiteral(R"(WHISKY."%1" + 0)").arg(QLatin1String(lookupInfo(kind).recordColumn));
+}
+
 QString lookupSizesSql()
 {
     QStringList counts;
@@ -182,7 +196,7 @@ Plan makePlan(Transaction &transaction, const StatsScope &scope)
 {
     Plan plan;
     Query q(transaction);
-    q.setSql(figuresSql(scope));
+    q.setSql(figuresSql(scope, true));
     q.open();
     if (!q.eof())
         plan.figures = readFigures(q);
@@ -205,10 +219,7 @@ Plan makePlan(Transaction &transaction, const StatsScope &scope)
     q.open();
     for (int k = 0; k < LookupKindCount; ++k) {
         Dimension &d = plan.dimensions[std::size_t(k)];
-        // An expression, so that the engine sorts the keys instead of walking the key's index
-        // and fetching the records in its order.
-        d.expression = QStringLiteral(R"(WHISKY."%1" + 0)")
-                           .arg(QLatin1String(lookupInfo(LookupKind(k)).recordColumn));
+        d.expression = lookupKey(LookupKind(k));
         d.size = countOf(q, k) + 1;
     }
     q.close();
@@ -246,6 +257,14 @@ void runPasses(Transaction &transaction, Plan &plan)
     }
 }
 
+QString lookupValuesSql(LookupKind kind)
+{
+    const LookupKindInfo &info = lookupInfo(kind);
+    return QStringLiteral(R"(SELECT "%1", "value", DENSE_RANK() OVER (ORDER BY "value") )"
+                          R"(FROM %2 ORDER BY 3)")
+        .arg(QLatin1String(info.keyColumn), QLatin1String(info.table));
+}
+
 // The lookup's values for the counted keys, most records first, then in the engine's order of
 // the values; keys whose values the engine holds equal are one entry, as grouping by the value
 // would make them.
@@ -254,10 +273,7 @@ std::vector<ValueCount> valuesOf(Query &q, LookupKind kind, const Counts &counts
     std::vector<ValueCount> values;
     ValueCount none{QString(), true, false, 0};
     if (counts.size() > std::size_t(counts.count(std::nullopt))) {
-        const LookupKindInfo &info = lookupInfo(kind);
-        q.setSql(QStringLiteral(R"(SELECT "%1", "value", DENSE_RANK() OVER (ORDER BY "value") )"
-                                R"(FROM %2 ORDER BY 3)")
-                     .arg(QLatin1String(info.keyColumn), QLatin1String(info.table)));
+        q.setSql(lookupValuesSql(kind));
         std::map<qint64, qint64> rankOf;
         std::map<qint64, ValueCount> byRank;
         for (q.open(); !q.eof(); q.next()) {
@@ -316,7 +332,71 @@ std::vector<BandCount> bandsOf(StatsHistogram histogram, const Counts &counts)
     return bands;
 }
 
+QString valueCountsSql(const StatsScope &scope, LookupKind kind)
+{
+    return QStringLiteral("SELECT %1, COUNT(*)").arg(lookupKey(kind)) + fromWhere(scope) +
+           QStringLiteral(" GROUP BY 1");
+}
+
+// Records without a value are left out before grouping, so the engine sorts only those it bands.
+QString histogramSql(const StatsScope &scope, StatsHistogram histogram)
+{
+    const HistogramInfo info = histogramInfo(histogram);
+    const QString band = info.band ? QLatin1String(info.band) : priceBandCase();
+    return QStringLiteral("SELECT %1, COUNT(*)").arg(band) +
+           fromWhere(scope, QLatin1String(info.present)) + QStringLiteral(" GROUP BY 1");
+}
+
+Counts groupedCounts(Transaction &transaction, const QString &sql)
+{
+    Counts counts;
+    Query q(transaction);
+    q.setSql(sql);
+    for (q.open(); !q.eof(); q.next())
+        counts[q.isNull(0) ? std::nullopt : std::optional(q.asInteger(0))] += q.asInteger(1);
+    q.close();
+    return counts;
+}
+
 } // namespace
+
+StatsFigures ReadStatsFigures(Transaction &transaction, const StatsScope &scope)
+{
+    Query q(transaction);
+    q.setSql(figuresSql(scope, false));
+    q.open();
+    StatsFigures figures;
+    if (!q.eof())
+        figures = readFigures(q);
+    q.close();
+    return figures;
+}
+
+std::vector<ValueCount> ReadValueCounts(Transaction &transaction, const StatsScope &scope,
+                                        LookupKind kind)
+{
+    const Counts counts = groupedCounts(transaction, valueCountsSql(scope, kind));
+    Query q(transaction);
+    return valuesOf(q, kind, counts);
+}
+
+std::vector<BandCount> ReadHistogram(Transaction &transaction, const StatsScope &scope,
+                                     StatsHistogram histogram)
+{
+    return bandsOf(histogram, groupedCounts(transaction, histogramSql(scope, histogram)));
+}
+
+QStringList StatsFiguresStatements(const StatsScope &scope) { return {figuresSql(scope, false)}; }
+
+QStringList ValueCountsStatements(const StatsScope &scope, LookupKind kind)
+{
+    return {valueCountsSql(scope, kind), lookupValuesSql(kind)};
+}
+
+QStringList HistogramStatements(const StatsScope &scope, StatsHistogram histogram)
+{
+    return {histogramSql(scope, histogram)};
+}
 
 CatalogueStats ReadCatalogueStats(Transaction &transaction, const StatsScope &scope)
 {
@@ -337,7 +417,7 @@ CatalogueStats ReadCatalogueStats(Transaction &transaction, const StatsScope &sc
 QStringList StatsStatements(Transaction &transaction, const StatsScope &scope)
 {
     const Plan plan = makePlan(transaction, scope);
-    QStringList statements{figuresSql(scope)};
+    QStringList statements{figuresSql(scope, true)};
     if (plan.figures.records > 0)
         statements << lookupSizesSql();
     for (const QString &sql : plan.passSql)

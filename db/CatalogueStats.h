@@ -96,6 +96,20 @@ CatalogueStats ReadCatalogueStats(Transaction &transaction, const StatsScope &sc
 // The statements ReadCatalogueStats runs for `scope`, in order, for callers that time them.
 QStringList StatsStatements(Transaction &transaction, const StatsScope &scope);
 
+// The parts of the statistics one at a time, for a window that shows the figures and one chart:
+// each is one pass over the records of `scope`, the counts grouped by the engine. Run in
+// `transaction` as ReadCatalogueStats does; they give what ReadCatalogueStats gives for that part.
+StatsFigures ReadStatsFigures(Transaction &transaction, const StatsScope &scope);
+std::vector<ValueCount> ReadValueCounts(Transaction &transaction, const StatsScope &scope,
+                                        LookupKind kind);
+std::vector<BandCount> ReadHistogram(Transaction &transaction, const StatsScope &scope,
+                                     StatsHistogram histogram);
+
+// The statements each of those runs, in order, for callers that time them.
+QStringList StatsFiguresStatements(const StatsScope &scope);
+QStringList ValueCountsStatements(const StatsScope &scope, LookupKind kind);
+QStringList HistogramStatements(const StatsScope &scope, StatsHistogram histogram);
+
 // The first `keep` values, then the rest of the values summed as one entry named `otherName`
 // (none when nothing is left over). Records without a value stay their own entry at the end.
 std::vector<ValueCount> LargestValues(const std::vector<ValueCount> &values, int keep,

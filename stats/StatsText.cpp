@@ -158,6 +158,25 @@ std::vector<StatsChartRow> StatsChartRows(const db::CatalogueStats &stats, int c
     return rows;
 }
 
+void ReadStatsChart(db::Transaction &transaction, const db::StatsScope &scope, int chart,
+                    db::CatalogueStats &stats)
+{
+    const StatsChartInfo &info = StatsCharts().at(std::size_t(chart));
+    if (info.kind)
+        stats.perValue[std::size_t(*info.kind)] =
+            db::ReadValueCounts(transaction, scope, *info.kind);
+    else
+        stats.histograms[std::size_t(info.histogram)] =
+            db::ReadHistogram(transaction, scope, info.histogram);
+}
+
+QStringList StatsChartStatements(const db::StatsScope &scope, int chart)
+{
+    const StatsChartInfo &info = StatsCharts().at(std::size_t(chart));
+    return info.kind ? db::ValueCountsStatements(scope, *info.kind)
+                     : db::HistogramStatements(scope, info.histogram);
+}
+
 QString StatsFiguresTsv(const db::StatsFigures &figures, const QLocale &locale)
 {
     const QLocale plain = spreadsheetLocale(locale);

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 #include <vector>
@@ -44,6 +45,12 @@ struct StatsChartRow {
 };
 std::vector<StatsChartRow> StatsChartRows(const db::CatalogueStats &stats, int chart,
                                           const QLocale &locale = {});
+
+// Reads the counts `chart` shows into `stats` (its per-value counts or its histogram), in
+// `transaction`; the statements it runs, for callers that time them.
+void ReadStatsChart(db::Transaction &transaction, const db::StatsScope &scope, int chart,
+                    db::CatalogueStats &stats);
+QStringList StatsChartStatements(const db::StatsScope &scope, int chart);
 
 // Tab-separated text for a spreadsheet: numbers without group separators, one row per line.
 QString StatsFiguresTsv(const db::StatsFigures &figures, const QLocale &locale = {});

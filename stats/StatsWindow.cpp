@@ -76,8 +76,8 @@ void fitLabels(const QChart *chart, QBarCategoryAxis *axis, QAbstractBarSeries *
 
 TStatsWindow::TStatsWindow(db::Connection &connection, CatalogueModel &model, QWidget *parent)
     : QWidget(parent, Qt::Window), m_read(connection), m_model(model),
-      m_refreshTimer(new QTimer(this)), m_caption(new QLabel(this)),
-      m_chartChoice(new QComboBox(this)), m_view(new QChartView(this))
+      m_counted(StatsCharts().size(), false), m_refreshTimer(new QTimer(this)),
+      m_caption(new QLabel(this)), m_chartChoice(new QComboBox(this)), m_view(new QChartView(this))
 {
     setWindowTitle(QStringLiteral("Statistics"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -159,21 +159,44 @@ void TStatsWindow::refresh()
 {
     m_refreshTimer->stop();
     m_choices = m_model.viewChoices();
+    m_stats = {};
+    m_counted.assign(StatsCharts().size(), false);
+    read([this] {
+        m_stats.figures = db::ReadStatsFigures(m_read, StatsScopeOf(m_choices));
+        if (chart() >= 0)
+            countChart(chart());
+    });
+    showFigures();
+    drawChart();
+}
+
+// A fresh transaction each time: it sees what the refill has just committed. A chart counted
+// after the refresh does not share the figures' snapshot, so as not to hold a snapshot open for as
+// long as the window is; every change this program commits is followed by a refill, which counts
+// afresh.
+void TStatsWindow::read(const std::function<void()> &step)
+{
     try {
-        // A fresh transaction each time: it sees what the refill has just committed.
         m_read.rollbackQuietly();
         m_read.start();
-        m_stats = db::ReadCatalogueStats(m_read, StatsScopeOf(m_choices));
+        step();
         m_read.commit();
     } catch (...) {
         m_read.rollbackQuietly();
         m_stats = {};
+        m_counted.assign(StatsCharts().size(), false);
         showFigures();
-        showChart();
+        drawChart();
         throw;
     }
-    showFigures();
-    showChart();
+}
+
+void TStatsWindow::countChart(int chart)
+{
+    // Nothing to count where the figures found no record.
+    if (m_stats.figures.records > 0)
+        ReadStatsChart(m_read, StatsScopeOf(m_choices), chart, m_stats);
+    m_counted[std::size_t(chart)] = true;
 }
 
 QString TStatsWindow::caption() const { return m_caption->text(); }
@@ -200,6 +223,14 @@ void TStatsWindow::showFigures()
 }
 
 void TStatsWindow::showChart()
+{
+    const int index = chart();
+    if (index >= 0 && !m_counted.at(std::size_t(index)))
+        read([this, index] { countChart(index); });
+    drawChart();
+}
+
+void TStatsWindow::drawChart()
 {
     const int index = chart();
     if (index < 0)

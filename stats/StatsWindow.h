@@ -6,6 +6,9 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <vector>
+
 class QChart;
 class QChartView;
 class QComboBox;
@@ -16,7 +19,9 @@ class CatalogueModel;
 
 // Statistics of what the main window shows: figures and one chart at a time. It follows every
 // refill of the catalogue model while it is open. Its statements run in a read transaction of its
-// own, which it ends after each refresh, so it never reads inside the pending edits.
+// own, which it ends after each refresh, so it never reads inside the pending edits. A refresh
+// counts the figures and the chart shown; another chart is counted when it is first shown, and
+// kept until the next refresh.
 class TStatsWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +31,9 @@ public:
     // Reads the statistics of the model's current choices now. Throws db::DbError.
     void refresh();
 
+    // The figures and the charts counted since the last refresh; the others are empty.
     const db::CatalogueStats &stats() const { return m_stats; }
+    bool isCounted(int chart) const { return m_counted.at(std::size_t(chart)); }
     const ViewChoices &choices() const { return m_choices; }
     QString caption() const;
     int chart() const;
@@ -46,7 +53,10 @@ signals:
 
 private:
     void scheduleRefresh();
+    void read(const std::function<void()> &step);
+    void countChart(int chart);
     void showChart();
+    void drawChart();
     void showFigures();
     void barClicked(int index);
     void saveChartAs();
@@ -55,6 +65,7 @@ private:
     CatalogueModel &m_model;
     ViewChoices m_choices;
     db::CatalogueStats m_stats;
+    std::vector<bool> m_counted;
     QTimer *m_refreshTimer;
     QLabel *m_caption;
     QFormLayout *m_figures;

@@ -131,6 +131,19 @@ QString bandsText(const std::vector<db::BandCount> &bands)
     return parts.join(QLatin1Char(' '));
 }
 
+// The statistics read one part at a time, as the window reads them; they must agree with the
+// grouped passes.
+db::CatalogueStats readParts(db::Transaction &read, const db::StatsScope &scope)
+{
+    db::CatalogueStats parts;
+    parts.figures = db::ReadStatsFigures(read, scope);
+    for (int k = 0; k < db::LookupKindCount; ++k)
+        parts.perValue[std::size_t(k)] = db::ReadValueCounts(read, scope, db::LookupKind(k));
+    for (std::size_t h = 0; h < db::StatsHistograms.size(); ++h)
+        parts.histograms[h] = db::ReadHistogram(read, scope, db::StatsHistograms[h]);
+    return parts;
+}
+
 } // namespace
 
 class TestCatalogueStats : public QObject {
@@ -214,18 +227,21 @@ void TestCatalogueStats::statsOfFixture()
     db::Transaction read(c.session().CatalogueDb);
     read.start();
     const db::StatsScope scope{CatalogueFrom(view), CatalogueCondition(view)};
-    const db::CatalogueStats stats = db::ReadCatalogueStats(read, scope);
+    const db::CatalogueStats whole = db::ReadCatalogueStats(read, scope);
+    const db::CatalogueStats parts = readParts(read, scope);
     read.commit();
 
-    QCOMPARE(figuresText(stats.figures), figures);
-    QCOMPARE(valuesText(stats.values(db::LookupKind::Distillery)), distilleries);
-    QCOMPARE(valuesText(stats.values(db::LookupKind::Location)), locations);
-    QCOMPARE(valuesText(stats.values(db::LookupKind::Bottler)),
-             stats.figures.records ? QStringLiteral("(none)=%1").arg(stats.figures.records)
-                                   : QString());
-    QCOMPARE(histograms.size(), qsizetype(db::StatsHistograms.size()));
-    for (std::size_t h = 0; h < db::StatsHistograms.size(); ++h)
-        QCOMPARE(bandsText(stats.bands(db::StatsHistograms[h])), histograms[qsizetype(h)]);
+    for (const db::CatalogueStats *stats : {&whole, &parts}) {
+        QCOMPARE(figuresText(stats->figures), figures);
+        QCOMPARE(valuesText(stats->values(db::LookupKind::Distillery)), distilleries);
+        QCOMPARE(valuesText(stats->values(db::LookupKind::Location)), locations);
+        QCOMPARE(valuesText(stats->values(db::LookupKind::Bottler)),
+                 stats->figures.records ? QStringLiteral("(none)=%1").arg(stats->figures.records)
+                                        : QString());
+        QCOMPARE(histograms.size(), qsizetype(db::StatsHistograms.size()));
+        for (std::size_t h = 0; h < db::StatsHistograms.size(); ++h)
+            QCOMPARE(bandsText(stats->bands(db::StatsHistograms[h])), histograms[qsizetype(h)]);
+    }
 }
 
 void TestCatalogueStats::groupedPassesMatchOneStatementPerChart_data()
@@ -254,8 +270,10 @@ void TestCatalogueStats::groupedPassesMatchOneStatementPerChart()
     const QString from = QLatin1Char(' ') + CatalogueFrom() + QStringLiteral(" WHERE (1 = 1)");
     db::Transaction read(c.session().CatalogueDb);
     read.start();
-    const db::CatalogueStats stats =
-        db::ReadCatalogueStats(read, {CatalogueFrom(view), CatalogueCondition(view)});
+    const db::StatsScope scope{CatalogueFrom(view), CatalogueCondition(view)};
+    const db::CatalogueStats stats = db::ReadCatalogueStats(read, scope);
+    const db::CatalogueStats parts = readParts(read, scope);
+    QCOMPARE(figuresText(parts.figures), figuresText(stats.figures));
     db::Query q(read);
     const auto rows = [&](const QString &sql) {
         QStringList out;
@@ -276,6 +294,7 @@ void TestCatalogueStats::groupedPassesMatchOneStatementPerChart()
                                 R"(ORDER BY IIF(%1."value" IS NULL, 1, 0), 2 DESC, 1)")
                      .arg(table, from.mid(1) + where));
         QCOMPARE(valuesText(stats.values(db::LookupKind(k))), expected);
+        QCOMPARE(valuesText(parts.values(db::LookupKind(k))), expected);
     }
     const QString priceBand = QStringLiteral(
         R"(CASE WHEN "price" >= 1000 THEN 1000 WHEN "price" >= 500 THEN 500 WHEN "price" >= 300 )"
@@ -301,11 +320,13 @@ void TestCatalogueStats::groupedPassesMatchOneStatementPerChart()
         const QString expected =
             rows(QStringLiteral("SELECT %1, COUNT(*)%2 AND %3 GROUP BY 1 ORDER BY 1")
                      .arg(h.band, from + where, QLatin1String(h.present)));
-        QStringList actual;
-        for (const db::BandCount &b : stats.bands(h.histogram))
-            if (b.count > 0)
-                actual << QString::number(b.low) + QLatin1Char('=') + QString::number(b.count);
-        QCOMPARE(actual.join(QLatin1Char(' ')), expected);
+        for (const db::CatalogueStats *counted : {&stats, &parts}) {
+            QStringList actual;
+            for (const db::BandCount &b : counted->bands(h.histogram))
+                if (b.count > 0)
+                    actual << QString::number(b.low) + QLatin1Char('=') + QString::number(b.count);
+            QCOMPARE(actual.join(QLatin1Char(' ')), expected);
+        }
     }
     read.commit();
 }

@@ -25,13 +25,34 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace {
+
+int chartNamed(const char *title)
+{
+    for (std::size_t i = 0; i < StatsCharts().size(); ++i)
+        if (qstrcmp(StatsCharts()[i].title, title) == 0)
+            return int(i);
+    return -1;
+}
+
+// A chart's bars as the window holds them: "label=count" top down.
+QString bars(const TStatsWindow &stats, int chart)
+{
+    QStringList out;
+    for (const StatsChartRow &row : StatsChartRows(stats.stats(), chart))
+        out << row.label + QLatin1Char('=') + QString::number(row.count);
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
 class TestStatsWindow : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_home;
     QStringList m_errors;
 
-    void fill(db::CatalogueSession &s)
+    static void fill(db::CatalogueSession &s)
     {
         const char *statements[] = {
             R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (1, 'Ardbeg'))",
@@ -49,6 +70,24 @@ class TestStatsWindow : public QObject {
         }
         s.MainTransaction.commit();
     }
+
+    // A main window on a new catalogue at `path` holding the fixture, its statistics open.
+    struct Opened {
+        db::CatalogueSession session;
+        TWhiskyMain w;
+        TStatsWindow *stats;
+        explicit Opened(const QString &path)
+            : w(session, {QStringLiteral("-open=") + path}), stats(open(session, w))
+        {
+        }
+        static TStatsWindow *open(db::CatalogueSession &session, TWhiskyMain &w)
+        {
+            fill(session);
+            w.RefreshCatalogue();
+            w.StatsAct->trigger();
+            return w.statsWindow();
+        }
+    };
 
 private slots:
     void initTestCase() { UseTestHome(m_home, m_errors); }
@@ -176,15 +215,51 @@ private slots:
         }
     }
 
+    // A refresh counts the chart shown; another chart is counted when it is first shown, and a
+    // refill counts afresh instead of showing a chart counted before it.
+    void chartsCountedWhenShown()
+    {
+        Opened opened(m_home.filePath(QStringLiteral("shown.wdb")));
+        TWhiskyMain &w = opened.w;
+        TStatsWindow *stats = opened.stats;
+        QVERIFY(stats);
+        const int distilleries = chartNamed("Records per distillery");
+        const int categories = chartNamed("Records per category");
+        const int prices = chartNamed("Prices");
+        QVERIFY(distilleries >= 0 && categories >= 0 && prices >= 0);
+        stats->setChart(distilleries);
+        stats->refresh();
+        for (int chart = 0; chart < int(StatsCharts().size()); ++chart)
+            QCOMPARE(stats->isCounted(chart), chart == distilleries);
+        QCOMPARE(bars(*stats, distilleries), QStringLiteral("Ardbeg=3 Glenfiddich=2 (none)=1"));
+        QCOMPARE(bars(*stats, categories), QString());
+
+        stats->setChart(categories);
+        QVERIFY(stats->isCounted(categories));
+        QCOMPARE(bars(*stats, categories), QStringLiteral("(none)=6"));
+        stats->setChart(prices);
+        QCOMPARE(stats->stats().bands(db::StatsHistogram::Price).size(), std::size_t(2));
+        QCOMPARE(stats->stats().bands(db::StatsHistogram::Price)[1].count, 4);
+        QCOMPARE(bars(*stats, distilleries), QStringLiteral("Ardbeg=3 Glenfiddich=2 (none)=1"));
+
+        w.SearchFor(16, QStringLiteral("glen"));
+        QTRY_COMPARE_WITH_TIMEOUT(stats->caption(),
+                                  QStringLiteral("2 records where Distillery contains glen"), 5000);
+        QVERIFY(stats->isCounted(prices));
+        QVERIFY(!stats->isCounted(distilleries));
+        QCOMPARE(stats->stats().bands(db::StatsHistogram::Price)[1].count, 1);
+        stats->setChart(distilleries);
+        QCOMPARE(bars(*stats, distilleries), QStringLiteral("Glenfiddich=2"));
+        auto *series =
+            qobject_cast<QHorizontalBarSeries *>(stats->chartView()->chart()->series().value(0));
+        QVERIFY(series);
+        QCOMPARE(series->barSets().value(0)->count(), 1);
+    }
+
     void copyAndSave()
     {
-        const QString path = m_home.filePath(QStringLiteral("copy.wdb"));
-        db::CatalogueSession session;
-        TWhiskyMain w(session, {QStringLiteral("-open=") + path});
-        fill(session);
-        w.RefreshCatalogue();
-        w.StatsAct->trigger();
-        TStatsWindow *stats = w.statsWindow();
+        Opened opened(m_home.filePath(QStringLiteral("copy.wdb")));
+        TStatsWindow *stats = opened.stats;
         QVERIFY(stats);
         stats->setChart(0);
 
@@ -213,12 +288,6 @@ private slots:
     {
         QTest::addColumn<int>("chart");
         QTest::addColumn<int>("angle");
-        const auto chartNamed = [](const char *title) {
-            for (std::size_t i = 0; i < StatsCharts().size(); ++i)
-                if (qstrcmp(StatsCharts()[i].title, title) == 0)
-                    return int(i);
-            return -1;
-        };
         QTest::newRow("two price bands lie flat") << chartNamed("Prices") << 0;
         QTest::newRow("forty-five years stand upright") << chartNamed("Added per year") << -90;
     }
