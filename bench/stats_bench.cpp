@@ -1,11 +1,16 @@
 // stats_bench [--runs R] [--records N] [--chart C] [--shot FILE.png] [FOLDER]
 // The statistics window against the engine's own floor, the same aggregate statements run bare
 // through db/ (each row stepped, nothing kept): opening the window on the whole catalogue, and its
-// refresh after a name search, with chart C shown (default 0, records per distillery). The
-// window's figure includes reading the figures and the shown chart's counts, filling the figures
-// and building the chart. The catalogue is made in FOLDER (default: a folder in the
-// temporary folder) and kept there for later runs. --shot saves the window as shown on the whole
-// catalogue with chart C (under xvfb-run for a real window).
+// refresh after a name search, with chart C shown (default 0, records per distillery). The window
+// shows its figures first ("to figures") and the chart when its counts, read meanwhile on a second
+// attachment, arrive ("to chart"): that one includes reading both, filling the figures and
+// building the chart. The bare statements run one after the other on one attachment; the figures
+// statement and the chart's statements are timed alone too, the floor of running them at once.
+// The CPU time of the main thread alone is the window's path on a machine with a core free for
+// the second attachment. The
+// catalogue is made in FOLDER (default: a folder in the temporary folder) and kept there for later
+// runs. --shot saves the window as shown on the whole catalogue with chart C (under xvfb-run for a
+// real window).
 #include "BenchSupport.h"
 #include "CatalogueMaker.h"
 #include "CatalogueModel.h"
@@ -25,12 +30,6 @@
 
 namespace {
 
-// The statements the window runs for `scope` with `chart` shown.
-QStringList statementsOf(const db::StatsScope &scope, int chart)
-{
-    return db::StatsFiguresStatements(scope) + StatsChartStatements(scope, chart);
-}
-
 void bare(db::Connection &connection, const QStringList &statements)
 {
     db::Transaction t(connection);
@@ -49,6 +48,12 @@ struct Cpu {
     double start = bench::processCpuMs();
     double ms() const { return bench::processCpuMs() - start; }
 };
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
 
 } // namespace
 
@@ -96,45 +101,61 @@ int main(int argc, char *argv[])
             const QString &name = entry.first;
             const ViewChoices &choices = entry.second;
             const db::StatsScope scope = StatsScopeOf(choices);
-            const QStringList statements = statementsOf(scope, chart);
-            bare(session->CatalogueDb, statements); // warm the page cache
+            const QStringList figures = db::StatsFiguresStatements(scope);
+            const QStringList counts = StatsChartStatements(scope, chart);
+            bare(session->CatalogueDb, figures + counts); // warm the page cache
             Cpu bareCpu;
             const double bareMs =
-                bench::medianMs(runs, [&] { bare(session->CatalogueDb, statements); });
+                bench::medianMs(runs, [&] { bare(session->CatalogueDb, figures + counts); });
             const double bareCpuMs = bareCpu.ms() / runs;
+            const double figuresMs =
+                bench::medianMs(runs, [&] { bare(session->CatalogueDb, figures); });
+            const double countsMs =
+                bench::medianMs(runs, [&] { bare(session->CatalogueDb, counts); });
 
             model.setViewChoices(choices);
+            std::vector<double> toFigures;
+            std::vector<double> toChart;
             Cpu windowCpu;
-            const double windowMs = bench::medianMs(runs, [&] {
-                if (name == QLatin1String("all")) {
-                    // Opening: a new window, shown with its figures and chart.
-                    TStatsWindow window(session->CatalogueDb, model);
-                    window.setChart(chart);
-                    window.show();
-                    window.refresh();
-                    app.processEvents();
-                } else {
-                    if (!open) {
-                        open = std::make_unique<TStatsWindow>(session->CatalogueDb, model);
-                        open->setChart(chart);
-                        open->show();
-                    }
-                    open->refresh();
-                    app.processEvents();
+            const double mainStart = bench::threadCpuMs();
+            for (int i = 0; i < runs; ++i) {
+                QElapsedTimer t;
+                t.start();
+                // Opening: a new window each time; a refresh: the same window again.
+                std::unique_ptr<TStatsWindow> opened;
+                if (name == QLatin1String("all") || !open) {
+                    opened = std::make_unique<TStatsWindow>(session->CatalogueDb, model);
+                    opened->setChart(chart);
+                    opened->show();
                 }
-            });
+                TStatsWindow &window = opened ? *opened : *open;
+                window.refresh();
+                app.processEvents();
+                toFigures.push_back(double(t.nsecsElapsed()) / 1e6);
+                window.settle();
+                app.processEvents();
+                toChart.push_back(double(t.nsecsElapsed()) / 1e6);
+                if (name != QLatin1String("all") && !open)
+                    open = std::move(opened);
+            }
             const double windowCpuMs = windowCpu.ms() / runs;
+            const double mainCpuMs = (bench::threadCpuMs() - mainStart) / runs;
+            const double windowMs = median(toChart);
             const QString what = name == QLatin1String("all")
                                      ? QStringLiteral("open window")
                                      : QStringLiteral("refresh after search");
-            bench::report(QStringLiteral("%1 records, bare statements (%2), wall").arg(n, name),
-                          bareMs, "ms");
-            bench::report(QStringLiteral("%1 records, bare statements (%2), cpu").arg(n, name),
-                          bareCpuMs, "ms");
-            bench::report(QStringLiteral("%1 records, %2, wall").arg(n, what), windowMs, "ms");
-            bench::report(QStringLiteral("%1 records, %2, cpu").arg(n, what), windowCpuMs, "ms");
-            bench::report(QStringLiteral("%1 records, %2, ratio to bare").arg(n, what),
-                          windowMs / bareMs, "x");
+            const auto line = [&](const QString &figure, double value, const char *unit) {
+                bench::report(QStringLiteral("%1 records, %2").arg(n, figure), value, unit);
+            };
+            line(QStringLiteral("bare statements (%1), wall").arg(name), bareMs, "ms");
+            line(QStringLiteral("bare statements (%1), cpu").arg(name), bareCpuMs, "ms");
+            line(QStringLiteral("bare figures statement (%1), wall").arg(name), figuresMs, "ms");
+            line(QStringLiteral("bare chart statements (%1), wall").arg(name), countsMs, "ms");
+            line(QStringLiteral("%1, to figures, wall").arg(what), median(toFigures), "ms");
+            line(QStringLiteral("%1, to chart, wall").arg(what), windowMs, "ms");
+            line(QStringLiteral("%1, cpu").arg(what), windowCpuMs, "ms");
+            line(QStringLiteral("%1, main thread cpu").arg(what), mainCpuMs, "ms");
+            line(QStringLiteral("%1, ratio to bare").arg(what), windowMs / bareMs, "x");
         }
         open.reset();
         if (!shot.isEmpty()) {
@@ -144,6 +165,7 @@ int main(int argc, char *argv[])
             window.show();
             window.setChart(chart);
             window.refresh();
+            window.settle();
             for (int i = 0; i < 20; ++i)
                 app.processEvents();
             window.grab().save(shot);

@@ -83,9 +83,9 @@ QString figuresSql(const StatsScope &scope, bool ranges)
 {
     QString sql =
         QStringLiteral(R"(SELECT COUNT(*), )"
-                       R"(SUM(CASE WHEN "wish" = -1 THEN 1 ELSE 0 END), )"
-                       R"(SUM(CASE WHEN "datetasted" IS NOT NULL THEN 1 ELSE 0 END), )"
-                       R"(SUM(CASE WHEN "bookmark" = -1 THEN 1 ELSE 0 END), )"
+                       R"(COUNT(CASE WHEN "wish" = -1 THEN 1 END), )"
+                       R"(COUNT("datetasted"), )"
+                       R"(COUNT(CASE WHEN "bookmark" = -1 THEN 1 END), )"
                        R"(COUNT(CASE WHEN "price" > 0 THEN 1 END), )"
                        R"(SUM(CASE WHEN "price" > 0 THEN "price" END), )"
                        R"(COUNT(CASE WHEN "rating" >= 1 THEN 1 END), )"

@@ -4,6 +4,7 @@
 
 #include <CatalogueField.h>
 #include <CatalogueModel.h>
+#include <Connection.h>
 #include <DbError.h>
 #include <Query.h>
 
@@ -25,6 +26,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSvgGenerator>
 #include <QTimer>
 #include <QValueAxis>
@@ -70,6 +72,22 @@ void fitLabels(const QChart *chart, QBarCategoryAxis *axis, QAbstractBarSeries *
                         room;
     if (series->isLabelsVisible() != counts)
         series->setLabelsVisible(counts);
+}
+
+// Counts `chart` on an attachment of its own, in the thread that calls it, while the window's
+// attachment reads the figures.
+db::CatalogueStats countAside(const QString &database, const db::Credentials &credentials,
+                              const db::StatsScope &scope, int chart)
+{
+    db::Connection aside;
+    aside.setDatabaseName(database);
+    aside.setCredentials(credentials);
+    db::Transaction read(aside);
+    read.start();
+    db::CatalogueStats stats;
+    ReadStatsChart(read, scope, chart, stats);
+    read.commit();
+    return stats;
 }
 
 } // namespace
@@ -147,7 +165,11 @@ TStatsWindow::TStatsWindow(db::Connection &connection, CatalogueModel &model, QW
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
-TStatsWindow::~TStatsWindow() { m_read.rollbackQuietly(); }
+TStatsWindow::~TStatsWindow()
+{
+    discardCounting();
+    m_read.rollbackQuietly();
+}
 
 void TStatsWindow::scheduleRefresh()
 {
@@ -158,16 +180,74 @@ void TStatsWindow::scheduleRefresh()
 void TStatsWindow::refresh()
 {
     m_refreshTimer->stop();
+    discardCounting();
     m_choices = m_model.viewChoices();
     m_stats = {};
     m_counted.assign(StatsCharts().size(), false);
-    read([this] {
-        m_stats.figures = db::ReadStatsFigures(m_read, StatsScopeOf(m_choices));
-        if (chart() >= 0)
-            countChart(chart());
-    });
+    const db::StatsScope scope = StatsScopeOf(m_choices);
+    if (chart() >= 0)
+        startCounting(chart(), scope);
+    read([&] { m_stats.figures = db::ReadStatsFigures(m_read, scope); });
     showFigures();
     drawChart();
+}
+
+// Both snapshots see the same commits: this program commits only in this thread, which is busy
+// here until both have started. A commit by another client of a server in between is announced
+// by the change event, and the refill it brings refreshes the window again.
+void TStatsWindow::startCounting(int chart, const db::StatsScope &scope)
+{
+    const db::Connection &connection = m_read.connection();
+    m_pendingChart = chart;
+    const quint64 counting = ++m_countings;
+    m_pending = std::async(std::launch::async, [this, database = connection.databaseName(),
+                                                credentials = connection.credentials(), scope,
+                                                chart, counting] {
+        // Said however the counting ends; a window that is gone by then gets no notice.
+        const auto notice = qScopeGuard([this, counting] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, counting] {
+                    if (counting == m_countings)
+                        settle();
+                },
+                Qt::QueuedConnection);
+        });
+        return Counted{chart, countAside(database, credentials, scope, chart)};
+    });
+}
+
+void TStatsWindow::discardCounting() noexcept
+{
+    ++m_countings;
+    if (m_pending.valid())
+        m_pending.wait();
+    m_pending = {};
+}
+
+void TStatsWindow::settle()
+{
+    if (!m_pending.valid())
+        return;
+    std::future<Counted> pending = std::move(m_pending);
+    const int counted = m_pendingChart;
+    try {
+        Counted result = pending.get();
+        const StatsChartInfo &info = StatsCharts().at(std::size_t(counted));
+        if (info.kind)
+            m_stats.perValue[std::size_t(*info.kind)] =
+                std::move(result.stats.perValue[std::size_t(*info.kind)]);
+        else
+            m_stats.histograms[std::size_t(info.histogram)] =
+                std::move(result.stats.histograms[std::size_t(info.histogram)]);
+        m_counted[std::size_t(counted)] = true;
+    } catch (const std::exception &) {
+        // A server that refuses a second attachment, for one: count on the window's own, which
+        // reports what fails there too.
+        read([this, counted] { countChart(counted); });
+    }
+    if (counted == chart())
+        drawChart();
 }
 
 // A fresh transaction each time: it sees what the refill has just committed. A chart counted
@@ -182,6 +262,7 @@ void TStatsWindow::read(const std::function<void()> &step)
         step();
         m_read.commit();
     } catch (...) {
+        discardCounting();
         m_read.rollbackQuietly();
         m_stats = {};
         m_counted.assign(StatsCharts().size(), false);
@@ -203,7 +284,13 @@ QString TStatsWindow::caption() const { return m_caption->text(); }
 
 int TStatsWindow::chart() const { return m_chartChoice->currentIndex(); }
 
-void TStatsWindow::setChart(int chart) { m_chartChoice->setCurrentIndex(chart); }
+void TStatsWindow::setChart(int chart)
+{
+    if (chart == this->chart())
+        showChart();
+    else
+        m_chartChoice->setCurrentIndex(chart);
+}
 
 void TStatsWindow::showFigures()
 {
@@ -224,6 +311,7 @@ void TStatsWindow::showFigures()
 
 void TStatsWindow::showChart()
 {
+    settle();
     const int index = chart();
     if (index >= 0 && !m_counted.at(std::size_t(index)))
         read([this, index] { countChart(index); });
@@ -312,10 +400,15 @@ void TStatsWindow::barClicked(int index)
 
 QImage TStatsWindow::chartImage() const { return m_view->grab().toImage(); }
 
-void TStatsWindow::copyChart() const { QApplication::clipboard()->setImage(chartImage()); }
-
-bool TStatsWindow::saveChart(const QString &path) const
+void TStatsWindow::copyChart()
 {
+    settle();
+    QApplication::clipboard()->setImage(chartImage());
+}
+
+bool TStatsWindow::saveChart(const QString &path)
+{
+    settle();
     if (!path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
         return chartImage().save(path, "PNG");
     QSvgGenerator svg;
@@ -348,7 +441,8 @@ void TStatsWindow::copyFigures() const
     QApplication::clipboard()->setText(StatsFiguresTsv(m_stats.figures));
 }
 
-void TStatsWindow::copyTable() const
+void TStatsWindow::copyTable()
 {
+    settle();
     QApplication::clipboard()->setText(StatsChartTsv(m_stats, chart()));
 }

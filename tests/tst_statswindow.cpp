@@ -36,7 +36,7 @@ int chartNamed(const char *title)
 }
 
 // A chart's bars as the window holds them: "label=count" top down.
-QString bars(const TStatsWindow &stats, int chart)
+QString bars(TStatsWindow &stats, int chart)
 {
     QStringList out;
     for (const StatsChartRow &row : StatsChartRows(stats.stats(), chart))
@@ -215,8 +215,9 @@ private slots:
         }
     }
 
-    // A refresh counts the chart shown; another chart is counted when it is first shown, and a
-    // refill counts afresh instead of showing a chart counted before it.
+    // A refresh shows the figures at once and the chart shown when its counts arrive; another
+    // chart is counted when it is first shown, and a refill counts afresh instead of showing a
+    // chart counted before it.
     void chartsCountedWhenShown()
     {
         Opened opened(m_home.filePath(QStringLiteral("shown.wdb")));
@@ -229,6 +230,14 @@ private slots:
         QVERIFY(distilleries >= 0 && categories >= 0 && prices >= 0);
         stats->setChart(distilleries);
         stats->refresh();
+        QCOMPARE(stats->caption(), QStringLiteral("All 6 records"));
+        QVERIFY(stats->isCounting());
+        QTRY_VERIFY_WITH_TIMEOUT(stats->isCounted(distilleries), 5000);
+        QVERIFY(!stats->isCounting());
+        auto *shown =
+            qobject_cast<QHorizontalBarSeries *>(stats->chartView()->chart()->series().value(0));
+        QVERIFY(shown);
+        QCOMPARE(shown->barSets().value(0)->count(), 3);
         for (int chart = 0; chart < int(StatsCharts().size()); ++chart)
             QCOMPARE(stats->isCounted(chart), chart == distilleries);
         QCOMPARE(bars(*stats, distilleries), QStringLiteral("Ardbeg=3 Glenfiddich=2 (none)=1"));
@@ -245,7 +254,7 @@ private slots:
         w.SearchFor(16, QStringLiteral("glen"));
         QTRY_COMPARE_WITH_TIMEOUT(stats->caption(),
                                   QStringLiteral("2 records where Distillery contains glen"), 5000);
-        QVERIFY(stats->isCounted(prices));
+        QTRY_VERIFY_WITH_TIMEOUT(stats->isCounted(prices), 5000);
         QVERIFY(!stats->isCounted(distilleries));
         QCOMPARE(stats->stats().bands(db::StatsHistogram::Price)[1].count, 1);
         stats->setChart(distilleries);
