@@ -265,6 +265,24 @@ private slots:
         QCOMPARE(series->barSets().value(0)->count(), 1);
     }
 
+    // The chart is still counted, on the window's own attachment, when a second one cannot be
+    // made: here the name it would attach by leads nowhere.
+    void chartCountedWithoutSecondAttachment()
+    {
+        const QString path = m_home.filePath(QStringLiteral("aside.wdb"));
+        Opened opened(path);
+        TStatsWindow *stats = opened.stats;
+        QVERIFY(stats);
+        stats->settle();
+        db::Connection &connection = opened.session.CatalogueDb;
+        connection.setDatabaseName(m_home.filePath(QStringLiteral("nowhere/none.wdb")));
+        stats->refresh();
+        connection.setDatabaseName(path);
+        QTRY_VERIFY_WITH_TIMEOUT(stats->isCounted(0), 5000);
+        QCOMPARE(bars(*stats, 0), QStringLiteral("Ardbeg=3 Glenfiddich=2 (none)=1"));
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+    }
+
     void copyAndSave()
     {
         Opened opened(m_home.filePath(QStringLiteral("copy.wdb")));
