@@ -283,6 +283,33 @@ private slots:
         QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
     }
 
+    // A record stored by another program with a volume of 0 breaks every read of the computed
+    // price per litre; the statistics never read it, so they still describe the catalogue.
+    void volumeOfZero()
+    {
+        Opened opened(m_home.filePath(QStringLiteral("volume0.wdb")));
+        TStatsWindow *stats = opened.stats;
+        QVERIFY(stats);
+        db::CatalogueSession &session = opened.session;
+        session.MainQuery.setSql(QStringLiteral(
+            R"(INSERT INTO whisky ("wid", "name", "price", "volume") VALUES (7, 'Zero', 10, 0))"));
+        session.MainQuery.execute();
+        session.MainTransaction.commit();
+        const int prices = chartNamed("Prices");
+        stats->setChart(prices);
+        stats->refresh();
+        QCOMPARE(stats->stats().figures.records, 7);
+        QCOMPARE(stats->stats().figures.priced, 5);
+        // Over the four priced records with a volume: 150 over 2.8 litres.
+        QVERIFY(stats->stats().figures.pricePerLitre);
+        QCOMPARE(qRound(*stats->stats().figures.pricePerLitre * 1000), 53571);
+        const auto &bands = stats->stats().bands(db::StatsHistogram::Price);
+        QCOMPARE(bands.size(), std::size_t(2));
+        QCOMPARE(bands[0].count, 1);
+        QCOMPARE(bands[1].count, 4);
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+    }
+
     void copyAndSave()
     {
         Opened opened(m_home.filePath(QStringLiteral("copy.wdb")));
