@@ -19,6 +19,9 @@ struct CatalogueSession {
     Connection CatalogueDb;
     Transaction MainTransaction{CatalogueDb};
     Query MainQuery{MainTransaction};
+    // The writes repeated per record and per command, kept prepared (values bound, never in the
+    // text).
+    StatementCache Statements{MainTransaction};
     Transaction ExportTransaction{CatalogueDb};
     Query ExportQuery{ExportTransaction};
     Script DdlScript{MainTransaction};

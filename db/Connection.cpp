@@ -83,6 +83,12 @@ void Connection::open(bool create)
     });
 }
 
+void Connection::releaseIdleStatements() noexcept
+{
+    for (Transaction *t : m_transactions)
+        t->releaseIdleQueries();
+}
+
 void Connection::disconnect() noexcept
 {
     if (!m_attachment)

@@ -43,6 +43,9 @@ public:
     void disconnect() noexcept;
 
     Firebird::IAttachment *attachment() const { return m_attachment.get(); }
+    // Frees the prepared statements of every transaction's queries that have no cursor open; they
+    // are prepared again on their next use.
+    void releaseIdleStatements() noexcept;
     // Changes whenever the connection attaches or detaches, so a command can tell that the
     // catalogue it started on is no longer the one open.
     quint64 generation() const { return m_generation; }

@@ -9,33 +9,35 @@ namespace db {
 
 qint32 NextId(CatalogueSession &s, const QString &keyColumn)
 {
-    s.MainQuery.setSql(QStringLiteral("SELECT gen_id(gen_%1, 1) from rdb$database").arg(keyColumn));
-    s.MainQuery.open();
-    const qint32 id = qint32(s.MainQuery.asInteger(0));
-    s.MainQuery.close();
+    Query &q =
+        s.Statements(QStringLiteral("SELECT gen_id(gen_%1, 1) from rdb$database").arg(keyColumn));
+    q.open();
+    const qint32 id = qint32(q.asInteger(0));
+    q.close();
     return id;
 }
 
 LookupResult GetLookupId(CatalogueSession &s, const QString &value, const QString &table,
                          const QString &keyColumn)
 {
-    const QString q = QuoteValue(value);
-    s.MainQuery.setSql(
-        QStringLiteral(R"(SELECT "%1" FROM %2 WHERE "value" = '%3')").arg(keyColumn, table, q));
-    s.MainQuery.open();
-    if (!s.MainQuery.eof()) {
-        const qint32 id = qint32(s.MainQuery.asInteger(0));
-        s.MainQuery.close();
+    // As the list stores it: cut to its column.
+    const QString stored = value.left(LookupValueLength);
+    Query &find = s.Statements(
+        QStringLiteral(R"(SELECT "%1" FROM %2 WHERE "value" = ?)").arg(keyColumn, table));
+    find.setParam(0, stored);
+    find.open();
+    if (!find.eof()) {
+        const qint32 id = qint32(find.asInteger(0));
+        find.close();
         return {id, true};
     }
-    s.MainQuery.close();
+    find.close();
     const qint32 id = NextId(s, keyColumn);
-    const QString columns = QStringLiteral(R"("%1", "%2")").arg(keyColumn, QStringLiteral("value"));
-    const QString values = QLatin1Char('\'') + QString::number(id) + QLatin1String("', ") +
-                           QLatin1Char('\'') + q + QLatin1Char('\'');
-    s.MainQuery.setSql(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)").arg(table, columns, values));
-    s.MainQuery.execute();
+    Query &insert = s.Statements(
+        QStringLiteral(R"(INSERT INTO %1 ("%2", "value") VALUES(?, ?))").arg(table, keyColumn));
+    insert.setParam(0, id);
+    insert.setParam(1, stored);
+    insert.execute();
     return {id, false};
 }
 
@@ -103,24 +105,18 @@ void RenameLookupValue(CatalogueSession &s, LookupKind kind, qint32 id, const QS
 
 qint32 StorePicture(CatalogueSession &s, const QByteArray &data, bool transparent, qint32 imageId)
 {
-    qint32 result = imageId;
-    QString sql;
-    if (imageId > 0) {
-        const QString assignments = QStringLiteral(R"("transparent" = %1, "imgdata" = %2)")
-                                        .arg(BoolToSql(transparent), QStringLiteral(":IMGDATA"));
-        sql = QStringLiteral(R"(UPDATE images SET %1 WHERE "imgid" = %2)")
-                  .arg(assignments, QString::number(imageId));
-    } else {
-        result = NextId(s, QStringLiteral("imgid"));
-        const QString columns = QStringLiteral(R"("imgid", "transparent", "imgdata")");
-        const QString values =
-            QStringLiteral("%1, %2, %3")
-                .arg(QString::number(result), BoolToSql(transparent), QStringLiteral(":IMGDATA"));
-        sql = QStringLiteral("INSERT INTO images (%1) VALUES(%2)").arg(columns, values);
-    }
-    s.MainQuery.setSql(sql);
-    s.MainQuery.setParam(QStringLiteral("IMGDATA"), data);
-    s.MainQuery.execute();
+    const bool update = imageId > 0;
+    const qint32 result = update ? imageId : NextId(s, QStringLiteral("imgid"));
+    Query &q = s.Statements(
+        update
+            ? QStringLiteral(
+                  R"(UPDATE images SET "transparent" = :TRANSPARENT, "imgdata" = :IMGDATA WHERE "imgid" = :IMGID)")
+            : QStringLiteral(
+                  R"(INSERT INTO images ("imgid", "transparent", "imgdata") VALUES(:IMGID, :TRANSPARENT, :IMGDATA))"));
+    q.setParam(QStringLiteral("IMGID"), result);
+    q.setParam(QStringLiteral("TRANSPARENT"), BoolToSql(transparent));
+    q.setParam(QStringLiteral("IMGDATA"), data);
+    q.execute();
     return result;
 }
 

@@ -27,8 +27,9 @@ struct LookupResult {
 
 class Query;
 
-// Every operation goes through MainQuery in MainTransaction and leaves MainQuery closed; none of
-// them starts, commits or rolls back on its own. The exceptions are the pure reads that take a
+// Every operation goes through MainTransaction (MainQuery, or the session's kept statements for the
+// writes repeated per record) and leaves its statement closed; none of them starts, commits or
+// rolls back on its own. The exceptions are the pure reads that take a
 // query, and LoadPicture, which read through ReadQuery.
 LookupResult GetLookupId(CatalogueSession &s, const QString &value, const QString &table,
                          const QString &keyColumn);

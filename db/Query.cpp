@@ -42,6 +42,13 @@ Query::~Query()
 
 void Query::setSql(const QString &sql)
 {
+    // A statement prepared on the attachment runs in any of its transactions: the same text again
+    // keeps it, which is what makes a write repeated per record cost only its execution.
+    if (sql == m_sql && !m_sql.isEmpty()) {
+        close();
+        clearParams();
+        return;
+    }
     release();
     m_sql = sql;
     m_placeholders.clear();
@@ -88,6 +95,7 @@ void Query::prepare()
     m_statement.reset(m_transaction.connection().attachment()->prepare(
         status.get(), m_transaction.handle(), unsigned(m_preparedSql.size()),
         m_preparedSql.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA));
+    m_definition = m_statement->getType(status.get()) == isc_info_sql_stmt_ddl;
 }
 
 template <typename F> void Query::guarded(F body)
@@ -113,6 +121,8 @@ void Query::run(bool withCursor)
         if (!withCursor) {
             m_statement->execute(status.get(), m_transaction.handle(), in.meta.get(), inBuffer,
                                  nullptr, nullptr);
+            if (m_definition)
+                m_transaction.noteDefinitions();
             return;
         }
         describeColumns(status);
@@ -380,6 +390,20 @@ QByteArray Query::asBytes(int column) const
     if (v.typeId() == QMetaType::QString)
         return v.toString().toUtf8();
     return v.toByteArray();
+}
+
+Query &StatementCache::operator()(const QString &sql)
+{
+    const auto it = m_queries.find(sql);
+    if (it != m_queries.end()) {
+        it->second->setSql(sql);
+        return *it->second;
+    }
+    if (m_queries.size() >= Limit)
+        m_queries.clear(); // texts that were not meant to repeat: start over rather than grow
+    auto query = std::make_unique<Query>(m_transaction);
+    query->setSql(sql);
+    return *m_queries.emplace(sql, std::move(query)).first->second;
 }
 
 } // namespace db

@@ -10,6 +10,8 @@
 #include "DbError.h"
 #include "EngineHolders.h"
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -33,6 +35,7 @@ public:
 
     Transaction &transaction() const { return m_transaction; }
 
+    // Setting the text it already has keeps the prepared statement and clears the parameters.
     void setSql(const QString &sql);
     const QString &sql() const { return m_sql; }
     // Blob columns are read with each row (the default); off, they are read when asked for.
@@ -101,6 +104,7 @@ private:
     std::vector<QString> m_placeholders; // parameter name per "?" (empty for a bare "?")
     std::vector<QVariant> m_params;
     bool m_fetchBlobs = true;
+    bool m_definition = false; // the prepared statement is DDL
 
     engine::StatementHolder m_statement;
     engine::CursorHolder m_cursor;
@@ -110,6 +114,26 @@ private:
     std::vector<unsigned char> m_outBuffer;
     std::vector<QVariant> m_row;
     bool m_eof = true;
+};
+
+// Statements kept prepared for writes that run the same text again and again (record after record,
+// command after command), each a Query of its own in one transaction: ending the transaction closes
+// them, a disconnect releases them, and their next use prepares them again. Only for texts that
+// carry their values as parameters, or the cache would fill with one-off statements.
+class StatementCache final {
+public:
+    explicit StatementCache(Transaction &transaction) : m_transaction(transaction) {}
+    StatementCache(const StatementCache &) = delete;
+    StatementCache &operator=(const StatementCache &) = delete;
+
+    // The statement with this text, closed, its parameters cleared. The reference stays good until
+    // the next call.
+    Query &operator()(const QString &sql);
+
+private:
+    static constexpr std::size_t Limit = 64;
+    Transaction &m_transaction;
+    std::unordered_map<QString, std::unique_ptr<Query>> m_queries;
 };
 
 } // namespace db

@@ -19,6 +19,7 @@ void Script::execute(const QString &definition)
                 status.get(), m_transaction.handle(), unsigned(text.size()), text.constData(), 3,
                 nullptr, nullptr, nullptr, nullptr);
         });
+        m_transaction.noteDefinitions();
     } catch (const DbError &) {
         m_transaction.rollbackQuietly();
         throw;

@@ -60,6 +60,8 @@ void Transaction::finish(bool commit)
     if (!m_transaction)
         return;
     closeQueries();
+    const bool definitions = commit && m_definitions;
+    m_definitions = false;
     try {
         engine::finish(m_transaction, [commit](ITransaction *t, auto *status) {
             if (commit)
@@ -71,6 +73,8 @@ void Transaction::finish(bool commit)
         m_transaction.reset(); // rolls back what a failed commit left, or lets go
         throw;
     }
+    if (definitions)
+        m_connection.releaseIdleStatements();
 }
 
 void Transaction::rollbackQuietly() noexcept
@@ -78,6 +82,7 @@ void Transaction::rollbackQuietly() noexcept
     if (!m_transaction)
         return;
     closeQueries();
+    m_definitions = false;
     m_transaction.reset();
 }
 
@@ -90,6 +95,13 @@ void Transaction::releaseQueries() noexcept
 {
     for (Query *q : m_queries)
         q->release();
+}
+
+void Transaction::releaseIdleQueries() noexcept
+{
+    for (Query *q : m_queries)
+        if (!q->isOpen())
+            q->release();
 }
 
 void Transaction::closeQueries() noexcept

@@ -41,6 +41,10 @@ public:
     // Counts the starts, so a holder can tell whether the transaction it started is still the one
     // running.
     quint64 starts() const { return m_starts; }
+    // Definitions run in this transaction: once it commits, statements prepared on the connection
+    // may describe tables as they were, so the idle ones are prepared again on their next use
+    // (the engine keeps running them as prepared and does not say so).
+    void noteDefinitions() { m_definitions = true; }
 
     Firebird::ITransaction *handle() const { return m_transaction.get(); }
 
@@ -49,6 +53,7 @@ private:
     friend class Connection;
     friend class ScopedTransaction;
     void releaseQueries() noexcept;
+    void releaseIdleQueries() noexcept;
     void attach(Query *q) { m_queries.push_back(q); }
     void detach(Query *q);
     void closeQueries() noexcept;
@@ -59,6 +64,7 @@ private:
     engine::TransactionHolder m_transaction;
     quint64 m_starts = 0;
     int m_holders = 0;
+    bool m_definitions = false;
     std::vector<Query *> m_queries;
 };
 

@@ -41,39 +41,54 @@ QByteArray readPictureFile(const QString &path)
     return file.readAll();
 }
 
+// One column and the value it is set to, bound rather than put into the text so that the statement
+// is prepared once whatever the values.
+struct Assignment {
+    QString column;
+    QVariant value;
+};
+
+// UPDATE of `table` setting `assignments` where `key` is `id`, through a kept statement.
+void updateRow(db::CatalogueSession &s, QLatin1String table, const QList<Assignment> &assignments,
+               QLatin1String key, qint32 id)
+{
+    if (assignments.isEmpty())
+        return;
+    QStringList parts;
+    for (const Assignment &a : assignments)
+        parts << QStringLiteral(R"("%1" = ?)").arg(a.column);
+    db::Query &q = s.Statements(QStringLiteral(R"(UPDATE %1 SET %2 WHERE "%3" = ?)")
+                                    .arg(table, parts.join(QLatin1String(", ")), key));
+    int position = 0;
+    for (const Assignment &a : assignments)
+        q.setParam(position++, a.value);
+    q.setParam(position, id);
+    q.execute();
+}
+
+void updateWhisky(db::CatalogueSession &s, const QList<Assignment> &assignments, qint32 wid)
+{
+    updateRow(s, QLatin1String("WHISKY"), assignments, QLatin1String("wid"), wid);
+}
+
 void writeNote(db::CatalogueSession &s, db::Field note, qint32 wid, QString text)
 {
     db::NormalizeLineBreaks(text);
-    s.MainQuery.setSql(QStringLiteral(R"(UPDATE whisky SET "%1" = :NEWDATA WHERE "wid" = '%2')")
-                           .arg(columnOf(note), QString::number(wid)));
-    s.MainQuery.setParam(QStringLiteral("NEWDATA"), text.toUtf8());
-    s.MainQuery.execute();
+    updateWhisky(s, {{columnOf(note), text.toUtf8()}}, wid);
 }
 
 void setRecordPicture(db::CatalogueSession &s, qint32 imageId, qint32 wid)
 {
-    s.MainQuery.setSql(QStringLiteral(R"(UPDATE WHISKY SET "img" = %1 WHERE "wid" = %2)")
-                           .arg(QString::number(imageId), QString::number(wid)));
-    s.MainQuery.execute();
+    updateWhisky(s, {{QStringLiteral("img"), imageId}}, wid);
 }
 
-void updateWhisky(db::CatalogueSession &s, const QStringList &assignments, qint32 wid)
-{
-    if (assignments.isEmpty())
-        return;
-    s.MainQuery.setSql(QStringLiteral(R"(UPDATE WHISKY SET %1 WHERE "wid" = %2)")
-                           .arg(assignments.join(QLatin1String(", ")), QString::number(wid)));
-    s.MainQuery.execute();
-}
-
-QString lookupAssignment(db::CatalogueSession &s, db::Field field, const QString &text)
+Assignment lookupAssignment(db::CatalogueSession &s, db::Field field, const QString &text)
 {
     const db::LookupKind kind = *db::fieldInfo(field).lookup;
     const QString column = QLatin1String(db::lookupInfo(kind).recordColumn);
     if (text.isEmpty())
-        return QStringLiteral(R"("%1" = NULL)").arg(column);
-    const qint32 id = db::GetLookupId(s, text, kind).id;
-    return QStringLiteral(R"("%1" = %2)").arg(column, QString::number(id));
+        return {column, QVariant()};
+    return {column, db::GetLookupId(s, text, kind).id};
 }
 
 // Refuses a state the catalogue cannot keep before anything is written, and creates the bottle
@@ -169,16 +184,26 @@ QString PlainFieldSql(db::Field field, const QString &text, bool forEdit)
     }
 }
 
-QString InsertRecordSql(qint32 wid, const RecordInput &in)
+QString InsertRecordSql()
+{
+    return QStringLiteral(
+        R"(INSERT INTO whisky ("wid", "name", "age", "strength", "price", "rating", "volume", "wish", "distilled", "bottled") VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?))");
+}
+
+QVariantList InsertRecordValues(qint32 wid, const RecordInput &in)
 {
     const auto sql = [&in](db::Field field) { return PlainFieldSql(field, in[field], false); };
-    const QString columns = QStringLiteral(
-        R"("wid", "name", "age", "strength", "price", "rating", "volume", "wish", "distilled", "bottled")");
-    const QString values = QStringLiteral("%1, '%2', '%3', '%4', '%5', '%6', '%7', %8, '%9', '%10'")
-                               .arg(QString::number(wid), sql(F::Name), sql(F::Age),
-                                    sql(F::Strength), sql(F::Price), sql(F::Rating), sql(F::Volume),
-                                    db::BoolToSql(in.wish), sql(F::Distilled), sql(F::Bottled));
-    return QStringLiteral("INSERT INTO whisky (%1) VALUES(%2)").arg(columns, values);
+    // The name as the text it was typed, not as a quoted literal.
+    return {wid,
+            in[F::Name].left(db::LookupValueLength),
+            sql(F::Age),
+            sql(F::Strength),
+            sql(F::Price),
+            sql(F::Rating),
+            sql(F::Volume),
+            db::BoolToSql(in.wish).toInt(),
+            sql(F::Distilled),
+            sql(F::Bottled)};
 }
 
 qint32 AddRecord(db::CatalogueSession &s, const RecordInput &in)
@@ -187,13 +212,7 @@ qint32 AddRecord(db::CatalogueSession &s, const RecordInput &in)
     if (bottle)
         prepareBottleWrite(s, in.bottle);
     db::ScopedTransaction transaction(s.MainTransaction);
-    const qint32 wid = writeStep({}, [&s] {
-        s.MainQuery.setSql(QStringLiteral("SELECT gen_id(gen_wid, 1) from rdb$database"));
-        s.MainQuery.open();
-        const qint32 id = qint32(s.MainQuery.asInteger(0));
-        s.MainQuery.close();
-        return id;
-    });
+    const qint32 wid = writeStep({}, [&s] { return db::NextId(s, QStringLiteral("wid")); });
 
     QList<Input> plain;
     for (const F field : PlainFields) {
@@ -203,11 +222,14 @@ qint32 AddRecord(db::CatalogueSession &s, const RecordInput &in)
     if (in.wish)
         plain << Input::Wish;
     writeStep(plain, [&] {
-        s.MainQuery.setSql(InsertRecordSql(wid, in));
-        s.MainQuery.execute();
+        db::Query &insert = s.Statements(InsertRecordSql());
+        const QVariantList values = InsertRecordValues(wid, in);
+        for (int i = 0; i < values.size(); ++i)
+            insert.setParam(i, values[i]);
+        insert.execute();
     });
 
-    QStringList lookups;
+    QList<Assignment> lookups;
     QList<Input> lookupInputs;
     for (const F field : LookupFields) {
         if (in[field].isEmpty())
@@ -242,10 +264,10 @@ void UpdateRecord(db::CatalogueSession &s, const CatalogueNodeData &stored, cons
     if (bottle)
         prepareBottleWrite(s, in.bottle);
     db::ScopedTransaction transaction(s.MainTransaction);
-    QStringList assignments;
+    QList<Assignment> assignments;
     QList<Input> assigned;
     if (in.wish != stored.wish) {
-        assignments << QStringLiteral(R"("wish" = %1)").arg(db::BoolToSql(in.wish));
+        assignments << Assignment{QStringLiteral("wish"), db::BoolToSql(in.wish).toInt()};
         assigned << Input::Wish;
     }
 
@@ -258,7 +280,7 @@ void UpdateRecord(db::CatalogueSession &s, const CatalogueNodeData &stored, cons
         kept = field == F::Volume ? db::FloatToSql(kept, QStringLiteral("0"))
                                   : PlainFieldSql(field, kept, true);
         if (kept != typed) {
-            assignments << QStringLiteral(R"("%1" = '%2')").arg(columnOf(field), typed);
+            assignments << Assignment{columnOf(field), typed};
             assigned << inputOf(field);
         }
     }
@@ -288,10 +310,9 @@ void UpdateRecord(db::CatalogueSession &s, const CatalogueNodeData &stored, cons
         } else if (stored.img > 0 && in.imageRemoved && !in.hasPicture) {
             db::DeletePicture(s, stored.img);
         } else if (stored.img > 0) {
-            s.MainQuery.setSql(
-                QStringLiteral(R"(UPDATE IMAGES SET "transparent" = %1 WHERE "imgid" = %2)")
-                    .arg(db::BoolToSql(in.transparent), QString::number(stored.img)));
-            s.MainQuery.execute();
+            updateRow(s, QLatin1String("IMAGES"),
+                      {{QStringLiteral("transparent"), db::BoolToSql(in.transparent).toInt()}},
+                      QLatin1String("imgid"), stored.img);
         }
     });
     if (bottle)

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 struct CatalogueNodeData;
 
@@ -42,8 +43,10 @@ QString StoredFieldText(db::Field field, const CatalogueNodeData &node);
 // The SQL text of one of the PlainFields as the add or the edit command converts it.
 QString PlainFieldSql(db::Field field, const QString &text, bool forEdit);
 
-// The INSERT of a new record's plain columns.
-QString InsertRecordSql(qint32 wid, const RecordInput &in);
+// The INSERT of a new record's plain columns, and the values it binds in their order: the typed
+// texts as the add command converts them, which the engine reads as it would literals.
+QString InsertRecordSql();
+QVariantList InsertRecordValues(qint32 wid, const RecordInput &in);
 
 // Writes a new record in one transaction and commits; returns its id. On any failure the
 // transaction is rolled back, so nothing of the record stays, and RecordWriteError names the

@@ -17,7 +17,8 @@ namespace exchange {
 
 namespace {
 
-// A value for the UPDATE: a literal made from checked input, or a note bound as a blob.
+// A value for the UPDATE: the text of a checked literal, or a note; bound either way, so that one
+// prepared statement serves every record with the same fields.
 struct Assignment {
     QString column;
     QString literal;
@@ -29,15 +30,14 @@ void Update(db::CatalogueSession &s, qint32 id, const std::vector<Assignment> &l
 {
     QStringList parts;
     for (const Assignment &a : list)
-        parts << QStringLiteral(R"("%1" = %2)")
-                     .arg(a.column, a.bound ? QStringLiteral("?") : u'\'' + a.literal + u'\'');
-    s.MainQuery.setSql(QStringLiteral(R"(UPDATE whisky SET %1 WHERE "wid" = %2)")
-                           .arg(parts.join(QLatin1String(", ")), QString::number(id)));
+        parts << QStringLiteral(R"("%1" = ?)").arg(a.column);
+    db::Query &update = s.Statements(QStringLiteral(R"(UPDATE whisky SET %1 WHERE "wid" = ?)")
+                                         .arg(parts.join(QLatin1String(", "))));
     int position = 0;
     for (const Assignment &a : list)
-        if (a.bound)
-            s.MainQuery.setParam(position++, a.text);
-    s.MainQuery.execute();
+        update.setParam(position++, a.bound ? a.text : a.literal);
+    update.setParam(position, id);
+    update.execute();
 }
 
 QString RecordLabel(const XmlWhisky &w)
@@ -77,10 +77,11 @@ void XmlMerger::write(const XmlRecordPlan &plan)
     case XmlRecordPlan::Action::Create:
         ++m_tally.created;
         id = db::NextId(s, QStringLiteral("wid"));
-        s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(?, ?))"));
-        s.MainQuery.setParam(0, id);
-        s.MainQuery.setParam(1, plan.name.isEmpty() ? QVariant() : QVariant(StoredName(plan.name)));
-        s.MainQuery.execute();
+        db::Query &insert =
+            s.Statements(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(?, ?))"));
+        insert.setParam(0, id);
+        insert.setParam(1, plan.name.isEmpty() ? QVariant() : QVariant(StoredName(plan.name)));
+        insert.execute();
         // A record without a name has nothing to be matched by.
         if (!plan.name.isEmpty())
             m_matcher.created(id, plan.name);

@@ -294,14 +294,22 @@ void TestRecordCommands::insertStatementText()
     in[db::Field::Age] = QStringLiteral("12");
     in[db::Field::Strength] = QStringLiteral("46");
     QCOMPARE(
-        edit::InsertRecordSql(57, in),
+        edit::InsertRecordSql(),
         QStringLiteral(
-            R"(INSERT INTO whisky ("wid", "name", "age", "strength", "price", "rating", "volume", "wish", "distilled", "bottled") VALUES(57, 'Glen X', '12', '46', '0', '0', '0.7', 0, '0', '0'))"));
+            R"(INSERT INTO whisky ("wid", "name", "age", "strength", "price", "rating", "volume", "wish", "distilled", "bottled") VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"));
+    const auto texts = [](const QVariantList &values) {
+        QStringList out;
+        for (const QVariant &v : values)
+            out << v.toString();
+        return out.join(QLatin1String(", "));
+    };
+    QCOMPARE(texts(edit::InsertRecordValues(57, in)),
+             QStringLiteral("57, Glen X, 12, 46, 0, 0, 0.7, 0, 0, 0"));
     in[db::Field::Name] = QStringLiteral("It's");
     in.wish = true;
     in[db::Field::Bottled] = QStringLiteral("2001");
-    QVERIFY(edit::InsertRecordSql(1, in).endsWith(
-        QStringLiteral("VALUES(1, 'It''s', '12', '46', '0', '0', '0.7', -1, '0', '2001')")));
+    QCOMPARE(texts(edit::InsertRecordValues(1, in)),
+             QStringLiteral("1, It's, 12, 46, 0, 0, 0.7, -1, 0, 2001"));
 }
 
 namespace {

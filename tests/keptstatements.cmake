@@ -1,0 +1,2 @@
+drammery_test(tst_keptstatements edit)
+
