@@ -1,6 +1,7 @@
-// xml_bench [FOLDER] [--no-pictures]: XML export and import of 10,000 records of which a fifth
-// carry a 3-megapixel JPEG picture, and the import without pictures against a raw prepared INSERT
-// loop. Catalogues already in FOLDER are reused; --no-pictures runs the second part only.
+// xml_bench [FOLDER] [--no-pictures] [--sizes 10000,100000]: XML export and import of 10,000
+// records of which a fifth carry a 3-megapixel JPEG picture, and the import without pictures of
+// catalogues of each size against a raw prepared INSERT loop, wall and CPU time (the engine runs in
+// the process). Catalogues already in FOLDER are reused; --no-pictures runs the second part only.
 #include "BenchSupport.h"
 #include "Catalogue.h"
 #include "CatalogueMaker.h"
@@ -15,21 +16,27 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <memory>
 
 namespace {
 
-constexpr int Records = 10000;
+constexpr int PictureRecords = 10000;
+
+struct Cost {
+    double wall = 0; // seconds
+    double cpu = 0;  // milliseconds
+};
 
 double Megabytes(const QString &path) { return double(QFileInfo(path).size()) / (1024.0 * 1024.0); }
 
-void MakeIfMissing(const QString &path, double pictureShare)
+void MakeIfMissing(const QString &path, double pictureShare, int records)
 {
     if (QFileInfo::exists(path))
         return;
     bench::CatalogueSpec spec;
-    spec.records = Records;
+    spec.records = records;
     spec.pictureShare = pictureShare;
     spec.pictureWidth = 2000;
     spec.pictureHeight = 1500;
@@ -38,7 +45,7 @@ void MakeIfMissing(const QString &path, double pictureShare)
 
 // Export then import into an empty catalogue with every field on Overwrite; returns the import
 // time.
-double ExportAndImport(const QString &folder, const QString &label, const QString &source)
+Cost ExportAndImport(const QString &folder, const QString &label, const QString &source)
 {
     const QString stem = QFileInfo(source).completeBaseName();
     const QString file = QDir(folder).filePath(stem + QStringLiteral(".xml"));
@@ -61,16 +68,19 @@ double ExportAndImport(const QString &folder, const QString &label, const QStrin
     modes.fill(exchange::XmlImportMode::Overwrite);
     const long rssBefore = bench::currentRssKb();
     QElapsedTimer t;
+    const double c0 = bench::processCpuMs();
     t.start();
     const exchange::XmlImportResult r = exchange::ImportXmlFile(*s, modes, file);
     const double secs = bench::seconds(t);
+    const double cpu = bench::processCpuMs() - c0;
     bench::report(QStringLiteral("import %1: records per second").arg(label), r.records / secs,
                   "records/s");
     bench::report(QStringLiteral("import %1: megabytes read per second").arg(label),
                   Megabytes(file) / secs, "MB/s");
     bench::report(QStringLiteral("import %1: peak memory above the start").arg(label),
                   double(bench::peakRssKb() - rssBefore) / 1024.0, "MB");
-    return secs;
+    bench::report(QStringLiteral("import %1: cpu").arg(label), cpu, "ms");
+    return {secs, cpu};
 }
 
 struct Row {
@@ -112,7 +122,7 @@ std::vector<Row> ReadRows(db::CatalogueSession &s)
 
 // The same rows stored with the least work the layer allows: prepared statements, lookup ids kept
 // in memory, one commit.
-double RawLoop(const QString &folder, const std::vector<Row> &rows)
+Cost RawLoop(const QString &folder, const std::vector<Row> &rows)
 {
     static const char *const Lookups[7] = {"LOCATIONS", "DISTILLERIES", "CATEGORIES", "TYPES",
                                            "GROUPS",    "BOTTLERS",     "COLORS"};
@@ -132,6 +142,7 @@ double RawLoop(const QString &folder, const std::vector<Row> &rows)
                 .arg(QLatin1String(Lookups[k]), QLatin1String(Keys[k])));
     }
     QElapsedTimer t;
+    const double c0 = bench::processCpuMs();
     t.start();
     int wid = 1;
     for (const Row &r : rows) {
@@ -156,11 +167,11 @@ double RawLoop(const QString &folder, const std::vector<Row> &rows)
         insert.execute();
     }
     s->MainTransaction.commit();
-    const double secs = bench::seconds(t);
+    const Cost cost{bench::seconds(t), bench::processCpuMs() - c0};
     insert.release();
     for (auto &q : lookupInsert)
         q->release();
-    return secs;
+    return cost;
 }
 
 } // namespace
@@ -171,30 +182,48 @@ int main(int argc, char *argv[])
     QTemporaryDir tmp;
     const QStringList args = app.arguments();
     QString folder = tmp.path();
-    for (const QString &a : args.mid(1))
-        if (!a.startsWith(QLatin1String("--")))
-            folder = a;
+    QList<int> sizes{10000};
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == u"--sizes" && i + 1 < args.size()) {
+            sizes.clear();
+            for (const QString &v : args[++i].split(u','))
+                sizes << v.toInt();
+        } else if (!args[i].startsWith(QLatin1String("--"))) {
+            folder = args[i];
+        }
+    }
     const bool pictures = !args.contains(QStringLiteral("--no-pictures"));
-    const QString withPictures = QDir(folder).filePath(QStringLiteral("xml-pictures.wdb"));
-    const QString withoutPictures = QDir(folder).filePath(QStringLiteral("xml-plain.wdb"));
     if (pictures) {
-        MakeIfMissing(withPictures, 0.2);
+        const QString withPictures = QDir(folder).filePath(QStringLiteral("xml-pictures.wdb"));
+        MakeIfMissing(withPictures, 0.2, PictureRecords);
         ExportAndImport(folder, QStringLiteral("10,000 records, 20% with 3-megapixel pictures"),
                         withPictures);
     }
-    MakeIfMissing(withoutPictures, 0.0);
-    const double import =
-        ExportAndImport(folder, QStringLiteral("10,000 records without pictures"), withoutPictures);
-
-    std::vector<Row> rows;
-    {
-        auto s = bench::openCatalogue(withoutPictures);
-        rows = ReadRows(*s);
+    for (int records : sizes) {
+        // The first size keeps the name earlier runs made their catalogue under.
+        const QString withoutPictures = QDir(folder).filePath(
+            records == 10000 ? QStringLiteral("xml-plain.wdb")
+                             : QStringLiteral("xml-plain-%1.wdb").arg(records));
+        MakeIfMissing(withoutPictures, 0.0, records);
+        const QString n = QLocale(QLocale::English).toString(records);
+        const Cost import =
+            ExportAndImport(folder, QStringLiteral("%1 records without pictures").arg(n),
+                            withoutPictures);
+        std::vector<Row> rows;
+        {
+            auto s = bench::openCatalogue(withoutPictures);
+            rows = ReadRows(*s);
+        }
+        const Cost raw = RawLoop(folder, rows);
+        bench::report(QStringLiteral("raw prepared INSERT loop, same %1 records").arg(n),
+                      rows.size() / raw.wall, "records/s");
+        bench::report(QStringLiteral("raw prepared INSERT loop, same %1 records, cpu").arg(n),
+                      raw.cpu, "ms");
+        bench::report(QStringLiteral("import of %1 without pictures / raw prepared loop, wall").arg(n),
+                      import.wall / raw.wall, "x");
+        bench::report(QStringLiteral("import of %1 without pictures / raw prepared loop, cpu").arg(n),
+                      import.cpu / raw.cpu, "x");
     }
-    const double raw = RawLoop(folder, rows);
-    bench::report(QStringLiteral("raw prepared INSERT loop, same 10,000 records"),
-                  rows.size() / raw, "records/s");
-    bench::report(QStringLiteral("import without pictures / raw prepared loop"), import / raw, "x");
     db::engine::shutdown();
     return 0;
 }
