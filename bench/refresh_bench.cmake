@@ -1,1 +1,1 @@
-target_link_libraries(${name} PRIVATE view Qt6::Test)
+target_link_libraries(${name} PRIVATE view appshell Qt6::Test)

@@ -8,19 +8,28 @@
 // the tree's width until every height is settled again, an edit of one record until its row is
 // repainted, and the memory of the filled model per record. Catalogues are made in FOLDER
 // (default: a folder in the temporary folder) and kept there for later runs.
+// Last, in the main window itself, the time from a key press in the find box to the first paint
+// of the tree after the search's refill has started (the search pause included), narrowing the
+// full list and widening back to it; with --keys-only nothing else is measured.
+#include "Application.h"
 #include "BenchSupport.h"
 #include "Catalogue.h"
 #include "CatalogueMaker.h"
 #include "CatalogueModel.h"
 #include "CatalogueSession.h"
 #include "DbError.h"
+#include "FilterControls.h"
 #include "Engine.h"
 #include "LayoutMetrics.h"
+#include "MainWindow.h"
 #include "QueryBuilder.h"
 #include "RowDelegate.h"
 #include "WhiskyTree.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -351,6 +360,128 @@ void measureSize(const QString &folder, int records, int runs)
         });
 }
 
+// Paints the tree's viewport itself when it is due to paint after a search refill, to take the
+// time once the first screen is painted; the refill's start is the search pause running out.
+class FirstPaint final : public QObject {
+public:
+    FirstPaint(QWidget *viewport, QAbstractItemModel *model, QTimer &pause) : m_viewport(viewport)
+    {
+        // Seen before the timer's own handler, which runs the refill.
+        pause.installEventFilter(this);
+        m_pause = &pause;
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { m_reset = m_armed; });
+        viewport->installEventFilter(this);
+    }
+    void arm()
+    {
+        m_armed = true;
+        m_reset = false;
+        m_fired = m_painted = -1;
+        m_clock.start();
+    }
+    bool done() const { return m_painted >= 0; }
+    double paintedMs() const { return double(m_painted) / 1e6; }
+    double refillMs() const { return double(m_painted - m_fired) / 1e6; }
+    double pauseMs() const { return double(m_fired) / 1e6; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_pause && event->type() == QEvent::Timer && m_armed && m_fired < 0)
+            m_fired = m_clock.nsecsElapsed();
+        if (watched != m_viewport || event->type() != QEvent::Paint || !m_armed || !m_reset)
+            return false;
+        m_armed = false;
+        static_cast<QObject *>(m_viewport)->event(event);
+        m_painted = m_clock.nsecsElapsed();
+        return true;
+    }
+
+private:
+    QWidget *m_viewport;
+    QObject *m_pause = nullptr;
+    QElapsedTimer m_clock;
+    bool m_armed = false;
+    bool m_reset = false;
+    qint64 m_fired = -1;
+    qint64 m_painted = -1;
+};
+
+// Until the window is idle: no search pending, no refill streaming.
+bool settle(TWhiskyMain &w)
+{
+    QElapsedTimer t;
+    t.start();
+    const FilterControls *controls = w.findChild<FilterControls *>();
+    while (w.model()->isLoading() || (controls && controls->SearchTimer.isActive())) {
+        if (t.elapsed() > 120000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+void measureKeystroke(const QString &folder, int records, int runs)
+{
+    const QString path = cataloguePath(folder, records);
+    ensureCatalogue(path, records);
+    db::CatalogueSession session;
+    TWhiskyMain w(session, {QStringLiteral("-open=") + path});
+    w.resize(1200, 900);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w) || !settle(w)) {
+        std::printf("keystroke %d: window not ready\n", records);
+        return;
+    }
+    FilterControls *controls = w.findChild<FilterControls *>();
+    if (!controls) {
+        std::printf("keystroke %d: no find box controls\n", records);
+        return;
+    }
+    FirstPaint paint(w.tree()->viewport(), w.model(), controls->SearchTimer);
+    QLineEdit *edit = w.FindEdit->lineEdit();
+    edit->setFocus();
+    std::vector<double> narrow[3], widen[3];
+    const auto press = [&](Qt::Key key, std::vector<double> *into) {
+        paint.arm();
+        QTest::keyClick(edit, key, Qt::NoModifier, 0);
+        QElapsedTimer t;
+        t.start();
+        while (!paint.done() && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (paint.done()) {
+            into[0].push_back(paint.paintedMs());
+            into[1].push_back(paint.refillMs());
+            into[2].push_back(paint.pauseMs());
+        }
+        settle(w);
+    };
+    for (int r = 0; r < runs; ++r) {
+        press(Qt::Key_G, narrow);
+        press(Qt::Key_Backspace, widen);
+    }
+    const QString n = QString::number(records);
+    for (const auto &[what, times] : {std::pair{QStringLiteral("narrowing"), narrow},
+                                      std::pair{QStringLiteral("widening"), widen}}) {
+        if (times[0].empty()) {
+            std::printf("keystroke %d %s: no paint seen\n", records, qPrintable(what));
+            continue;
+        }
+        bench::report(
+            QStringLiteral("keystroke %1 %2: key to first screen painted, wall").arg(n, what),
+            median(times[0]), "ms");
+        bench::report(
+            QStringLiteral("keystroke %1 %2: search pause over to first screen painted, wall")
+                .arg(n, what),
+            median(times[1]), "ms");
+        bench::report(
+            QStringLiteral("keystroke %1 %2: key to search pause over, wall").arg(n, what),
+            median(times[2]), "ms");
+    }
+    w.close();
+}
+
 // Child process: fill the model from one catalogue and print the resident sizes.
 int memoryProbe(const QString &path)
 {
@@ -404,7 +535,11 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    // The main window keeps its settings under the home folder: one of its own.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("cfg")).toLocal8Bit());
+    DrammeryApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     int rc = 0;
     try {
@@ -412,11 +547,14 @@ int main(int argc, char *argv[])
             rc = memoryProbe(args[1]);
         } else {
             int runs = 5;
+            bool keysOnly = false;
             QList<int> sizes{10000, 100000};
             QString folder = QDir::temp().filePath(QStringLiteral("drammery-refresh-bench"));
             for (int i = 0; i < args.size(); ++i) {
                 if (args[i] == u"--runs" && i + 1 < args.size()) {
                     runs = args[++i].toInt();
+                } else if (args[i] == u"--keys-only") {
+                    keysOnly = true;
                 } else if (args[i] == u"--sizes" && i + 1 < args.size()) {
                     sizes.clear();
                     for (const QString &v : args[++i].split(u','))
@@ -427,8 +565,11 @@ int main(int argc, char *argv[])
             }
             QDir().mkpath(folder);
             for (int records : sizes) {
-                measureSize(folder, records, runs);
-                measureMemory(folder, records);
+                if (!keysOnly) {
+                    measureSize(folder, records, runs);
+                    measureMemory(folder, records);
+                }
+                measureKeystroke(folder, records, runs);
             }
         }
     } catch (const db::DbError &e) {

@@ -206,9 +206,8 @@ int main(int argc, char *argv[])
                              : QStringLiteral("xml-plain-%1.wdb").arg(records));
         MakeIfMissing(withoutPictures, 0.0, records);
         const QString n = QLocale(QLocale::English).toString(records);
-        const Cost import =
-            ExportAndImport(folder, QStringLiteral("%1 records without pictures").arg(n),
-                            withoutPictures);
+        const Cost import = ExportAndImport(
+            folder, QStringLiteral("%1 records without pictures").arg(n), withoutPictures);
         std::vector<Row> rows;
         {
             auto s = bench::openCatalogue(withoutPictures);
@@ -219,10 +218,12 @@ int main(int argc, char *argv[])
                       rows.size() / raw.wall, "records/s");
         bench::report(QStringLiteral("raw prepared INSERT loop, same %1 records, cpu").arg(n),
                       raw.cpu, "ms");
-        bench::report(QStringLiteral("import of %1 without pictures / raw prepared loop, wall").arg(n),
-                      import.wall / raw.wall, "x");
-        bench::report(QStringLiteral("import of %1 without pictures / raw prepared loop, cpu").arg(n),
-                      import.cpu / raw.cpu, "x");
+        bench::report(
+            QStringLiteral("import of %1 without pictures / raw prepared loop, wall").arg(n),
+            import.wall / raw.wall, "x");
+        bench::report(
+            QStringLiteral("import of %1 without pictures / raw prepared loop, cpu").arg(n),
+            import.cpu / raw.cpu, "x");
     }
     db::engine::shutdown();
     return 0;

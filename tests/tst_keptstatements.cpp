@@ -59,23 +59,24 @@ void TestKeptStatements::writesAfterEvents()
     QFETCH(QString, event);
     TestCatalogue c;
     auto &s = c.session();
-    const qint32 first = edit::AddRecord(s, record(QStringLiteral("First"),
-                                                   QStringLiteral("Dist A"), QStringLiteral("a")));
+    const qint32 first = edit::AddRecord(
+        s, record(QStringLiteral("First"), QStringLiteral("Dist A"), QStringLiteral("a")));
 
     if (event == u"rollback") {
-        s.MainQuery.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(900, 'x'))"));
+        s.MainQuery.setSql(
+            QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(900, 'x'))"));
         s.MainQuery.execute();
         s.MainTransaction.rollback();
     } else if (event == u"failed") {
-        edit::RecordInput in = record(QStringLiteral("Failed"), QStringLiteral("Dist F"),
-                                      QStringLiteral("f"));
+        edit::RecordInput in =
+            record(QStringLiteral("Failed"), QStringLiteral("Dist F"), QStringLiteral("f"));
         in[Field::Strength] = QStringLiteral("99999999"); // beyond the column: the INSERT fails
         QVERIFY_THROWS_EXCEPTION(edit::RecordWriteError, edit::AddRecord(s, in));
     } else if (event == u"reconnect") {
         s.CatalogueDb.disconnect();
     } else {
-        edit::RecordInput in = record(QStringLiteral("Bottled"), QStringLiteral("Dist A"),
-                                      QStringLiteral("b"));
+        edit::RecordInput in =
+            record(QStringLiteral("Bottled"), QStringLiteral("Dist A"), QStringLiteral("b"));
         in.bottle.owned = 2;
         in.bottleChanged = true;
         const qint32 bottled = edit::AddRecord(s, in);
@@ -88,13 +89,12 @@ void TestKeptStatements::writesAfterEvents()
                                   QStringLiteral("second\nnose"));
     in[Field::Price] = QStringLiteral("59.9");
     const qint32 second = edit::AddRecord(s, in);
-    QCOMPARE(stored(c, second),
-             QStringLiteral("Second's|12|46.00|59.90|Dist B|second\r\nnose"));
+    QCOMPARE(stored(c, second), QStringLiteral("Second's|12|46.00|59.90|Dist B|second\r\nnose"));
 
     RecordTestHost host(s);
     const CatalogueNodeData node = *host.record(first);
-    edit::RecordInput changed = record(QStringLiteral("First"), QStringLiteral("Dist B"),
-                                       QStringLiteral("changed"));
+    edit::RecordInput changed =
+        record(QStringLiteral("First"), QStringLiteral("Dist B"), QStringLiteral("changed"));
     changed[Field::Volume] = QStringLiteral("0.7");
     changed[Field::Price] = QStringLiteral("33.5");
     edit::UpdateRecord(s, node, changed);
@@ -102,8 +102,9 @@ void TestKeptStatements::writesAfterEvents()
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM whisky WHERE \"name\" IN ('x', "
                                      "'Failed')")),
              QStringLiteral("0"));
-    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM distilleries WHERE \"value\" = 'Dist B'")),
-             QStringLiteral("1"));
+    QCOMPARE(
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM distilleries WHERE \"value\" = 'Dist B'")),
+        QStringLiteral("1"));
 }
 
 void TestKeptStatements::definitionsRenewKeptStatements_data()

@@ -41,6 +41,8 @@ FilterControls::FilterControls(const FilterPanel &panel, ViewChoices &choices,
 {
     SearchTimer.setSingleShot(true);
     SearchTimer.setInterval(SearchDelayMs);
+    // A coarse timer may run out up to 5 % late: 30 ms of the search's whole budget.
+    SearchTimer.setTimerType(Qt::PreciseTimer);
     connect(&SearchTimer, &QTimer::timeout, this, &FilterControls::SearchTimerTimer);
 
     m_panel.FindEdit->setInsertPolicy(QComboBox::NoInsert);
