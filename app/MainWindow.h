@@ -103,6 +103,7 @@ public:
     // The command table; commands of other parts connect to these.
     QAction *NewDBAct, *OpenDBAct, *CSVImportAct, *CSVExportAct, *XMLImportAct, *XMLExportAct,
         *OptsAct, *ExitAct;
+    QAction *XMLBottlesAct; // "Include bottle state" in the XML export; kept in the settings
     QAction *BackupAct, *RestoreAct, *CheckAct;
     QAction *AddAct, *EditAct, *DeleteAct, *TasteDateAct, *WishAct, *WebAct;
     QAction *OpenBottleAct, *PourAct, *FinishBottleAct;

@@ -158,6 +158,7 @@ void TWhiskyMain::LoadSettingsIntoWindow()
     s.csvDelimiter = csv.csvDelimiter;
     s.csvQualifier = csv.csvQualifier;
     s.xmlFields = xmlFields;
+    s.xmlExportBottles = XMLBottlesAct->isChecked();
     LoadSettings(SettingsFilePath(m_folders), m_folders, s);
 
     if (s.maximized) {
@@ -182,6 +183,7 @@ void TWhiskyMain::LoadSettingsIntoWindow()
     csv.csvDelimiter = s.csvDelimiter;
     csv.csvQualifier = s.csvQualifier;
     xmlFields = s.xmlFields;
+    XMLBottlesAct->setChecked(s.xmlExportBottles);
     m_credentials = s.credentials;
     m_backupKeep = s.backupKeep;
     m_choices.drinkSoonMonths = s.drinkSoonMonths;
@@ -204,6 +206,7 @@ void TWhiskyMain::SaveSettingsFromWindow()
     s.csvDelimiter = csv.csvDelimiter;
     s.csvQualifier = csv.csvQualifier;
     s.xmlFields = xmlFields;
+    s.xmlExportBottles = XMLBottlesAct->isChecked();
     s.backupKeep = m_backupKeep;
     s.credentials = m_serverCredentials;
     s.rememberCredentials = m_rememberCredentials;

@@ -41,7 +41,7 @@ void TWhiskyMain::ConnectCommands()
     };
     enable({AddAct, EditAct, DeleteAct, TasteDateAct, WishAct, OpenBottleAct, PourAct,
             FinishBottleAct, WebAct, BookAct, NextBookAct, PrevBookAct, ClearBookAct, OptsAct,
-            CSVImportAct, CSVExportAct, XMLImportAct, XMLExportAct});
+            CSVImportAct, CSVExportAct, XMLImportAct, XMLExportAct, XMLBottlesAct});
 
     connect(AddAct, &QAction::triggered, this, [this] { edit::AddActExecute(*m_host); });
     connect(EditAct, &QAction::triggered, this, [this] {
@@ -85,7 +85,8 @@ void TWhiskyMain::ConnectCommands()
             ShowImportedCatalogue(*tally);
     });
     connect(XMLExportAct, &QAction::triggered, this, [this] {
-        exchange::ExporttoXML1Click(this, m_session, currentChoices(), *m_xmlExportDialog);
+        exchange::ExporttoXML1Click(this, m_session, currentChoices(), *m_xmlExportDialog,
+                                    XMLBottlesAct->isChecked());
     });
     connect(XMLImportAct, &QAction::triggered, this, [this] {
         if (const auto tally = exchange::ImportfromXMLfile1Click(this, m_session, xmlFields))

@@ -57,6 +57,9 @@ void TWhiskyMain::CreateMenus()
     file->addSeparator();
     XMLImportAct = command(file, QStringLiteral("Import from XML file"));
     XMLExportAct = command(file, QStringLiteral("Export to &XML file"));
+    // Off, the file stays in the format other programs read.
+    XMLBottlesAct = command(file, QStringLiteral("Include bottle state"));
+    XMLBottlesAct->setCheckable(true);
     file->addSeparator();
     m_reports = new ReportCommands(*this);
     m_reports->addTo(file);

@@ -104,7 +104,7 @@ void LoadSettings(const QString &iniPath, const DataFolders &folders, StoredSett
 
     s.csvFields.clear();
     for (int f : DecodeIntegerList(ini.readString(sec(CsvFields), key(CsvFields), QString())))
-        if (db::fieldOf(f))
+        if (db::fieldOf(f) || db::bottleValueOfCsvField(f))
             s.csvFields << f;
     // An empty value leaves the character as it was.
     DecodeCharValue(
@@ -114,14 +114,21 @@ void LoadSettings(const QString &iniPath, const DataFolders &folders, StoredSett
         ini.readString(sec(CsvQualifier), key(CsvQualifier), QString(QChar(DefaultCsvQualifier))),
         s.csvQualifier);
 
-    const QStringList modes =
-        SplitText(ini.readString(sec(XmlFields), key(XmlFields), QString()), QStringLiteral(","));
-    if (modes.size() == XmlFieldCount) {
-        for (int i = 0; i < XmlFieldCount; ++i) {
+    // Each list is taken only whole, so a list of another length leaves its modes as they were.
+    const auto readModes = [&](const Key &k, int first, int count) {
+        const QStringList modes =
+            SplitText(ini.readString(sec(k), key(k), QString()), QStringLiteral(","));
+        if (modes.size() != count)
+            return;
+        for (int i = 0; i < count; ++i) {
             const int m = modes[i].toInt();
-            s.xmlFields[size_t(i)] = quint8(m >= 0 && m <= 2 ? m : 0);
+            s.xmlFields[size_t(first + i)] = quint8(m >= 0 && m <= 2 ? m : 0);
         }
-    }
+    };
+    readModes(XmlFields, 0, XmlFieldCount);
+    readModes(XmlBottleFields, XmlFieldCount, XmlBottleFieldCount);
+    s.xmlExportBottles =
+        ini.readBool(sec(XmlExportBottles), key(XmlExportBottles), DefaultXmlExportBottles);
 
     s.backupKeep = qMax(0, readInt(ini, BackupKeep, DefaultBackupKeep));
     const int months = readInt(ini, DrinkSoonMonths, DefaultDrinkSoonMonths);
@@ -172,7 +179,9 @@ void SaveSettings(const QString &iniPath, const DataFolders &folders, const Stor
     QList<int> modes;
     for (quint8 m : s.xmlFields)
         modes << m;
-    writeText(XmlFields, EncodeIntegerList(modes));
+    writeText(XmlFields, EncodeIntegerList(modes.mid(0, XmlFieldCount)));
+    writeText(XmlBottleFields, EncodeIntegerList(modes.mid(XmlFieldCount)));
+    ini.writeBool(sec(XmlExportBottles), key(XmlExportBottles), s.xmlExportBottles);
     writeInt(BackupKeep, s.backupKeep);
 
     // Only when the user asked for it; a password typed for one session stays out of the file.

@@ -25,7 +25,8 @@ struct StoredSettings {
     QList<int> csvFields;
     QChar csvDelimiter; // null until the file has been read
     QChar csvQualifier;
-    std::array<quint8, settings::XmlFieldCount> xmlFields{};
+    std::array<quint8, settings::XmlFieldCount + settings::XmlBottleFieldCount> xmlFields{};
+    bool xmlExportBottles = settings::DefaultXmlExportBottles;
     db::Credentials credentials;
     // Writes `credentials` into the file ("Remember" in the server dialog); otherwise the file's
     // user and password are left as they are.

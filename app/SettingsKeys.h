@@ -33,6 +33,10 @@ inline constexpr Key CsvFields{"CSV", "Fields"};
 inline constexpr Key CsvDelimiter{"CSV", "Delimiter"};
 inline constexpr Key CsvQualifier{"CSV", "Qualifier"};
 inline constexpr Key XmlFields{"XML", "Fields"};
+// The import modes of the bottle values, apart from Fields so that its length stays what every
+// version reads; missing, they are the default.
+inline constexpr Key XmlBottleFields{"XML", "BottleFields"};
+inline constexpr Key XmlExportBottles{"XML", "ExportBottleState"}; // "Include bottle state"
 inline constexpr Key BackupKeep{"Backup", "Keep"}; // automatic backups kept per catalogue; 0 = off
 // Read only, never written: set by hand in the file.
 inline constexpr Key DrinkSoonMonths{"Bottles", "DrinkSoonMonths"};
@@ -51,7 +55,9 @@ inline constexpr const char *DefaultUser = "SYSDBA";
 // Overrides the password of the settings file, which then need not hold it.
 inline constexpr const char *PasswordVariable = "DRAMMERY_DB_PASSWORD";
 
-inline constexpr int XmlFieldCount = db::RecordValueCount; // the XML import list
+inline constexpr int XmlFieldCount = db::RecordValueCount;       // the XML import list in Fields
+inline constexpr int XmlBottleFieldCount = db::BottleValueCount; // in BottleFields
+inline constexpr bool DefaultXmlExportBottles = false;
 inline constexpr int DefaultBackupKeep = 7;
 inline constexpr int DefaultDrinkSoonMonths = db::DefaultDrinkSoonMonths;
 inline constexpr int DefaultDrinkSoonFill = db::DefaultDrinkSoonFill;

@@ -259,7 +259,7 @@ exchange::CsvSettings storedCsvSettings(const QList<int> &everyField)
         c.csvFields.clear();
         for (int f :
              DecodeIntegerList(ini->readString(sectionOf(CsvFields), nameOf(CsvFields), QString())))
-            if (db::fieldOf(f))
+            if (db::fieldOf(f) || db::bottleValueOfCsvField(f))
                 c.csvFields << f;
     }
     const QString delimiter =
@@ -275,12 +275,16 @@ exchange::XmlImportModes storedXmlModes()
 {
     exchange::XmlFieldValues values{};
     if (const auto ini = userSettings()) {
-        const QStringList modes = SplitText(
-            ini->readString(sectionOf(settings::XmlFields), nameOf(settings::XmlFields), QString()),
-            QStringLiteral(","));
-        if (modes.size() == exchange::XmlImportFieldCount)
-            for (int i = 0; i < exchange::XmlImportFieldCount; ++i)
-                values[size_t(i)] = quint8(qBound(0, modes[i].toInt(), 2));
+        // Each list is taken only whole, as the window takes it.
+        const auto read = [&](const settings::Key &key, int first, int count) {
+            const QStringList modes = SplitText(
+                ini->readString(sectionOf(key), nameOf(key), QString()), QStringLiteral(","));
+            if (modes.size() == count)
+                for (int i = 0; i < count; ++i)
+                    values[size_t(first + i)] = quint8(qBound(0, modes[i].toInt(), 2));
+        };
+        read(settings::XmlFields, 0, settings::XmlFieldCount);
+        read(settings::XmlBottleFields, settings::XmlFieldCount, settings::XmlBottleFieldCount);
     }
     return exchange::XmlImportModesOf(values);
 }
@@ -298,8 +302,15 @@ int fieldArgument(const QString &value, const QString &option)
 QList<int> fieldListArgument(const QString &value)
 {
     QList<int> fields;
-    for (const QString &item : value.split(u',', Qt::SkipEmptyParts))
-        fields << fieldArgument(item, QStringLiteral("fields"));
+    for (const QString &item : value.split(u',', Qt::SkipEmptyParts)) {
+        // The bottle values follow the fields in a CSV list, by number or name.
+        bool number = false;
+        const int n = item.trimmed().toInt(&number);
+        const auto bottle =
+            number ? db::bottleValueOfCsvField(n) : db::bottleValueNamed(item.trimmed());
+        fields << (bottle ? db::csvFieldNumber(*bottle)
+                          : fieldArgument(item, QStringLiteral("fields")));
+    }
     return fields;
 }
 

@@ -71,6 +71,7 @@ exchange::XmlImportModes storedXmlModes();
 
 // A catalogue field named on the command line by its number or display name; exit 1 otherwise.
 int fieldArgument(const QString &value, const QString &option);
+// A CSV field list: catalogue fields and the bottle values after them.
 QList<int> fieldListArgument(const QString &value);
 // A delimiter or qualifier option: its first character; an empty value means none.
 QChar charArgument(const QString &value);

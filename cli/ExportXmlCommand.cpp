@@ -9,6 +9,8 @@ namespace cli {
 int runExportXml(const QStringList &arguments)
 {
     QCommandLineParser parser;
+    parser.addOption({QStringLiteral("bottle-state"),
+                      QStringLiteral("Includes each record's stored bottle state.")});
     parseArguments(
         parser, arguments,
         QStringLiteral("Writes every record, pictures included, to an XML exchange file, the "
@@ -19,7 +21,8 @@ int runExportXml(const QStringList &arguments)
     const QString file = parser.positionalArguments().at(1);
     OpenCatalogue c = openCatalogue(path, Access::Read);
     const auto progress = terminalProgress();
-    exchange::ExportXmlFile(*c.session, ViewChoices{}, file, progress.get());
+    exchange::ExportXmlFile(*c.session, ViewChoices{}, file, progress.get(), nullptr,
+                            parser.isSet(QStringLiteral("bottle-state")));
     return ExitSuccess;
 }
 

@@ -37,7 +37,8 @@ int runImportCsv(const QStringList &arguments)
     if (parser.isSet(QStringLiteral("fields")))
         settings.csvFields = fieldListArgument(parser.value(QStringLiteral("fields")));
     for (int f : settings.csvFields)
-        if (parser.isSet(QStringLiteral("fields")) && !db::fieldInfo(db::Field(f)).csvImport)
+        if (parser.isSet(QStringLiteral("fields")) && db::fieldOf(f) &&
+            !db::fieldInfo(db::Field(f)).csvImport)
             throw CliExit{ExitFailure,
                           QStringLiteral("--fields: \"%1\" cannot be imported from CSV")
                               .arg(QLatin1String(db::fieldInfo(db::Field(f)).displayName))};

@@ -22,11 +22,12 @@ exchange::XmlImportMode modeArgument(const QString &value)
                   QStringLiteral("unknown mode \"%1\" (overwrite, if-empty or skip)").arg(value)};
 }
 
-// An entry of the import list by its name: the fields "Name" to "Color", Bookmark, Wish, Image.
+// An entry of the import list by its name: the fields "Name" to "Color", Bookmark, Wish, Image,
+// then the bottle values.
 int entryArgument(const QString &name)
 {
     for (int i = 0; i < exchange::XmlImportFieldCount; ++i)
-        if (name.compare(QLatin1String(xmlImportEntryName(i)), Qt::CaseInsensitive) == 0)
+        if (name.compare(exchange::XmlImportEntryName(i), Qt::CaseInsensitive) == 0)
             return i;
     throw CliExit{ExitFailure, QStringLiteral("--field: unknown field \"%1\"").arg(name)};
 }
@@ -41,7 +42,8 @@ int runImportXml(const QStringList &arguments)
          QStringLiteral("MODE")},
         {QStringLiteral("field"),
          QStringLiteral(
-             "The mode of one field (Name to Color, Bookmark, Wish, Image); may be repeated."),
+             "The mode of one field (Name to Color, Bookmark, Wish, Image, Bottles owned, "
+             "Bottle state, Opened, Fill level, Finished); may be repeated."),
          QStringLiteral("NAME=MODE")},
     });
     parseArguments(

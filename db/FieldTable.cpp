@@ -45,6 +45,14 @@ constexpr std::array<FieldInfo, RecordValueCount - 22> RecordExtras{{
     {"Wish", "wish", R"("wish")", "wish", K::Flag, {}, "wish", false},
     {"Image", "img", R"("img")", "img", K::Picture, {}, "imagedata", false},
 }};
+
+constexpr std::array<BottleValueInfo, BottleValueCount> BottleValues{{
+    {"Bottles owned", "owned", K::Number},
+    {"Bottle state", "bottlestate", K::Text},
+    {"Opened", "dateopened", K::Date},
+    {"Fill level", "filllevel", K::Number},
+    {"Finished", "datefinished", K::Date},
+}};
 // clang-format on
 
 } // namespace
@@ -79,6 +87,29 @@ const FieldInfo &recordValueInfo(int position)
     if (position >= BookmarkValue && position < RecordValueCount)
         return RecordExtras[std::size_t(position - BookmarkValue)];
     return Fields[std::size_t(position >= 0 && position < BookmarkValue ? position : 0)];
+}
+
+const BottleValueInfo &bottleValueInfo(BottleValue value)
+{
+    const int n = int(value);
+    return BottleValues[std::size_t(n >= 0 && n < BottleValueCount ? n : 0)];
+}
+
+std::optional<BottleValue> bottleValueOfCsvField(int number)
+{
+    const int n = number - FirstBottleCsvField;
+    if (n < 0 || n >= BottleValueCount)
+        return std::nullopt;
+    return BottleValue(n);
+}
+
+std::optional<BottleValue> bottleValueNamed(QStringView name)
+{
+    for (int v = 0; v < BottleValueCount; ++v)
+        if (name.compare(QLatin1StringView(BottleValues[std::size_t(v)].displayName),
+                         Qt::CaseInsensitive) == 0)
+            return BottleValue(v);
+    return std::nullopt;
 }
 
 } // namespace db

@@ -75,4 +75,23 @@ inline constexpr int ImageValue = 24;
 // Entry `position` (0..24) of that order; out of range gives the first.
 const FieldInfo &recordValueInfo(int position);
 
+// The bottle state's values as the exchange files carry them, after everything a record had
+// before. In a CSV field list they are numbered on from the last catalogue field (24 to 28), so a
+// list stored earlier keeps its meaning; the numbers are stored in settings files.
+enum class BottleValue : int { Owned = 0, Stage = 1, Opened = 2, Fill = 3, Finished = 4 };
+inline constexpr int BottleValueCount = 5;
+inline constexpr int FirstBottleCsvField = FieldCount;
+
+struct BottleValueInfo {
+    const char *displayName; // CSV header, import lists; the field a refusal names
+    const char *xmlElement;
+    FieldKind kind; // Number, Text (the stage's name), Date
+};
+const BottleValueInfo &bottleValueInfo(BottleValue value);
+// A CSV field number (24..28) as a bottle value; nothing for any other number.
+std::optional<BottleValue> bottleValueOfCsvField(int number);
+inline constexpr int csvFieldNumber(BottleValue value) { return FirstBottleCsvField + int(value); }
+// The bottle value whose display name (letter case ignored) is `name`.
+std::optional<BottleValue> bottleValueNamed(QStringView name);
+
 } // namespace db

@@ -33,14 +33,6 @@ QToolButton *arrowButton(QWidget *parent, Qt::ArrowType arrow, int x, int y)
 
 QString charText(QChar c) { return c.isNull() ? QString() : QString(c); }
 
-int fieldByName(const QString &name)
-{
-    for (int f = 0; f < CatalogueFieldCount; ++f)
-        if (name == QLatin1String(catalogueField(f).displayName))
-            return f;
-    return -1;
-}
-
 } // namespace
 
 TcsvConfigForm::TcsvConfigForm(QWidget *parent) : QDialog(parent)
@@ -120,10 +112,13 @@ void TcsvConfigForm::setSettings(const exchange::CsvSettings &settings, int offe
 {
     CatList->clear();
     for (int f = 0; f < offered && f < CatalogueFieldCount; ++f)
-        CatList->addItem(QLatin1String(catalogueField(f).displayName));
+        CatList->addItem(exchange::CsvFieldName(f));
+    // The bottle values after every catalogue field, so the rows above keep their numbers.
+    for (int v = 0; v < db::BottleValueCount; ++v)
+        CatList->addItem(exchange::CsvFieldName(db::csvFieldNumber(db::BottleValue(v))));
     SelList->clear();
     for (int f : exchange::UsableCsvFields(settings.csvFields))
-        SelList->addItem(QLatin1String(catalogueField(f).displayName));
+        SelList->addItem(exchange::CsvFieldName(f));
     DelimEdit->setText(charText(settings.csvDelimiter));
     QualEdit->setText(charText(settings.csvQualifier));
     IgnoreCheck->setChecked(settings.csvIgnoreHead);
@@ -137,8 +132,7 @@ exchange::CsvSettings TcsvConfigForm::settings() const
     settings.csvIgnoreHead = IgnoreCheck->isChecked();
     for (int i = 0; i < SelList->count(); ++i) {
         const QString name = SelList->item(i)->text();
-        const QList<QListWidgetItem *> offered = CatList->findItems(name, Qt::MatchExactly);
-        const int field = offered.isEmpty() ? fieldByName(name) : CatList->row(offered.front());
+        const int field = exchange::CsvFieldNamed(name);
         if (field >= 0)
             settings.csvFields << field;
     }

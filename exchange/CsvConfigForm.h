@@ -23,12 +23,12 @@ public:
 
     // The export's title and header caption ("Add header"); the import's are the default.
     void setForExport();
-    // Shows the settings: CatList with the first `offered` catalogue fields, SelList with the
-    // chosen ones, the edits and the check box.
+    // Shows the settings: CatList with the first `offered` catalogue fields and the bottle values,
+    // SelList with the chosen ones, the edits and the check box.
     void setSettings(const exchange::CsvSettings &settings, int offered);
-    // The choices shown. Each SelList entry becomes its position in CatList; an entry CatList does
-    // not offer (a field only the export writes) keeps its own catalogue index, so the columns
-    // after it still line up, and the import ignores its values.
+    // The choices shown. Each SelList entry becomes its field number; an entry CatList does not
+    // offer (a field only the export writes) keeps it too, so the columns after it still line
+    // up, and the import ignores its values.
     exchange::CsvSettings settings() const;
     QString fileName() const;
 

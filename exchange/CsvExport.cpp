@@ -1,13 +1,16 @@
 #include "CsvExport.h"
 
+#include "BottleExchange.h"
 #include "CatalogueField.h"
 #include "CatalogueSession.h"
 #include "CsvError.h"
 #include "ProgressReporter.h"
 #include "QueryBuilder.h"
+#include "UserLocale.h"
 
 #include <QFile>
 #include <QIODevice>
+#include <algorithm>
 
 namespace exchange {
 
@@ -45,13 +48,21 @@ qint64 WriteCsv(db::CatalogueSession &s, const ViewChoices &choices, const CsvSe
     ExportRead read{s};
     if (s.ExportTransaction.isActive())
         s.ExportTransaction.commit();
+    const bool bottles = std::any_of(fields.begin(), fields.end(), [](int f) {
+        return db::bottleValueOfCsvField(f).has_value();
+    });
+    // Read in the export's snapshot, beside the records; a record without a state gets none.
+    const db::BottleStates states = bottles ? ReadExportedBottleStates(s) : db::BottleStates();
     s.ExportQuery.setSql(BuildCatalogueQuery(choices, -1, false, -1));
     // Notes are read only for the fields chosen.
     s.ExportQuery.setFetchBlobs(false);
     s.ExportQuery.open();
+    const int wid = bottles ? s.ExportQuery.columnIndex(QStringLiteral("wid")) : -1;
     std::vector<int> columns;
     for (int f : fields)
-        columns.push_back(s.ExportQuery.columnIndex(QLatin1String(catalogueField(f).resultColumn)));
+        columns.push_back(db::bottleValueOfCsvField(f) ? -1
+                                                       : s.ExportQuery.columnIndex(QLatin1String(
+                                                             catalogueField(f).resultColumn)));
 
     if (progress)
         progress->begin(QStringLiteral("Exported records:"), 0, false);
@@ -59,8 +70,17 @@ qint64 WriteCsv(db::CatalogueSession &s, const ViewChoices &choices, const CsvSe
     QStringList values;
     for (; !s.ExportQuery.eof(); s.ExportQuery.next()) {
         values.clear();
-        for (int c : columns)
-            values << s.ExportQuery.asString(c);
+        const auto state =
+            wid < 0 ? states.constEnd() : states.constFind(qint32(s.ExportQuery.asInteger(wid)));
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (columns[size_t(i)] >= 0)
+                values << s.ExportQuery.asString(columns[size_t(i)]);
+            else if (state != states.constEnd())
+                values << BottleValueText(*state, *db::bottleValueOfCsvField(fields[i]),
+                                          db::formatUserDate);
+            else
+                values << QString();
+        }
         write(out, CsvRecordLine(fields, values, settings.csvDelimiter, settings.csvQualifier));
         ++count;
         if (progress)

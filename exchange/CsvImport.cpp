@@ -1,5 +1,6 @@
 #include "CsvImport.h"
 
+#include "BottleExchange.h"
 #include "CatalogueSession.h"
 #include "CsvError.h"
 #include "CsvMatch.h"
@@ -9,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace exchange {
 
@@ -41,13 +43,13 @@ bool importLines(db::CatalogueSession &s, const CsvSettings &settings, QIODevice
 
 } // namespace
 
-CsvImportResult ReadCsv(db::CatalogueSession &s, const CsvSettings &settings, QIODevice &in,
-                        ProgressReporter *progress, DuplicateChoice duplicates)
+namespace {
+
+CsvImportResult ReadOnce(db::CatalogueSession &s, const CsvSettings &settings, QIODevice &in,
+                         ProgressReporter *progress, DuplicateChoice duplicates)
 {
     CsvImportResult result;
     result.started = true;
-    // Earlier edits are kept apart, so undoing the import undoes nothing else.
-    s.MainTransaction.commit();
     db::ScopedTransaction transaction(s.MainTransaction);
     const ProgressEnd progressEnd(progress);
     if (progress)
@@ -61,6 +63,24 @@ CsvImportResult ReadCsv(db::CatalogueSession &s, const CsvSettings &settings, QI
         transaction.commit();
     }
     return result;
+}
+
+} // namespace
+
+CsvImportResult ReadCsv(db::CatalogueSession &s, const CsvSettings &settings, QIODevice &in,
+                        ProgressReporter *progress, DuplicateChoice duplicates)
+{
+    // Earlier edits are kept apart, so undoing the import undoes nothing else.
+    s.MainTransaction.commit();
+    const qint64 start = in.pos();
+    if (in.isSequential() && std::any_of(settings.csvFields.begin(), settings.csvFields.end(),
+                                         [](int f) { return db::bottleValueOfCsvField(f); }))
+        EnsureBottleTable(s); // a stream cannot be read twice
+    return WithBottleTable(s, [&] {
+        if (!in.isSequential() && in.pos() != start && !in.seek(start))
+            throw CsvError(in.errorString());
+        return ReadOnce(s, settings, in, progress, duplicates);
+    });
 }
 
 CsvImportResult ImportCsv(db::CatalogueSession &s, const CsvSettings &settings, const QString &path,

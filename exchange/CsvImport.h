@@ -28,7 +28,9 @@ struct CsvImportResult {
 // held before (same name, distillery and age) is added anyway or skipped as `duplicates` says.
 // All or nothing: work pending in MainTransaction is committed first, the import commits when it
 // is done, and any failure (a statement the engine rejects, a read error) or a cancel rolls back
-// everything it wrote before the error propagates.
+// everything it wrote before the error propagates. Bottle values (fields 24 to 28) are stored
+// with their record after the same checks as the record dialog's; a refused one names its line
+// and field in a CsvError. The bottle table is made only for a file that stores a state.
 CsvImportResult ReadCsv(db::CatalogueSession &s, const CsvSettings &settings, QIODevice &in,
                         ProgressReporter *progress = nullptr,
                         DuplicateChoice duplicates = DuplicateChoice::ImportAnyway);

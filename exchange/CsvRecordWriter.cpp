@@ -1,6 +1,7 @@
 #include "CsvRecordWriter.h"
 
 #include "CatalogueSession.h"
+#include "CsvError.h"
 #include "CsvRowReader.h"
 #include "DataAccess.h"
 #include "FieldTable.h"
@@ -42,6 +43,15 @@ QVariant convert(db::Field field, const QString &value)
     }
 }
 
+std::optional<QDate> csvDate(const QString &text, bool &ok)
+{
+    QDate date = db::parseUserDate(text);
+    if (!date.isValid())
+        date = QDate::fromString(text, Qt::ISODate);
+    ok = date.isValid();
+    return date;
+}
+
 QString column(int field)
 {
     return QStringLiteral("\"%1\"").arg(
@@ -50,7 +60,7 @@ QString column(int field)
 
 } // namespace
 
-CsvRecord ConvertCsvRow(const CsvRow &row, const QList<int> &fields)
+CsvRecord ConvertCsvRow(const CsvRow &row, const QList<int> &fields, QDate today)
 {
     CsvRecord record;
     record.line = row.line;
@@ -58,6 +68,11 @@ CsvRecord ConvertCsvRow(const CsvRow &row, const QList<int> &fields)
     for (qsizetype k = 0; k < known; ++k) {
         QString value = row.values[k];
         record.droppedControls += db::DropControlCharacters(value);
+        if (const auto bottle = db::bottleValueOfCsvField(fields[k])) {
+            if (!value.isEmpty() && record.bottleProblem.isEmpty())
+                record.bottleProblem = ReadBottleValue(record.bottle, *bottle, value, csvDate);
+            continue;
+        }
         const auto field = db::fieldOf(fields[k]);
         if (!field || !db::fieldInfo(*field).csvImport || value.isEmpty())
             continue;
@@ -70,7 +85,17 @@ CsvRecord ConvertCsvRow(const CsvRow &row, const QList<int> &fields)
         else
             record.values.push_back(std::move(converted));
     }
+    // The CSV import cannot set the wish flag: a new record is one owned.
+    if (record.bottleProblem.isEmpty() && record.bottle.any())
+        record.bottleProblem =
+            db::BottleStateProblem(record.bottle.over(db::DefaultBottleState(false)), today);
     return record;
+}
+
+QString CsvBottleRefusal(const CsvRecord &record)
+{
+    return QStringLiteral("Line %1: %2 Nothing was imported.")
+        .arg(QString::number(record.line), record.bottleProblem);
 }
 
 CsvRecordWriter::CsvRecordWriter(db::CatalogueSession &s, ImportTally &tally)
@@ -109,8 +134,12 @@ db::Query &CsvRecordWriter::insertStatement(const QString &columns, qsizetype co
 
 bool CsvRecordWriter::insert(const CsvRecord &record)
 {
+    if (!record.bottleProblem.isEmpty())
+        throw CsvError(CsvBottleRefusal(record));
     if (record.values.empty())
         return false;
+    if (record.bottle.any())
+        RequireBottleTable(m_session);
     QStringList columns;
     QVariantList values;
     // A lookup met on a line is found (or added) before the record's own INSERT.
@@ -128,6 +157,9 @@ bool CsvRecordWriter::insert(const CsvRecord &record)
     for (qsizetype i = 0; i < values.size(); ++i)
         insert.setParam(int(i + 1), values[i]);
     insert.execute();
+    if (record.bottle.any())
+        db::WriteBottleState(m_session.MainQuery, id,
+                             record.bottle.over(db::DefaultBottleState(false)));
     ++m_tally.created;
     m_tally.ids << id;
     return true;

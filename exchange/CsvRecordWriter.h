@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BottleExchange.h"
 #include "LookupKind.h"
 
 #include <QHash>
@@ -36,13 +37,19 @@ struct CsvValue {
 
 // A line's values converted by the fields they belong to. Values without a field, empty values
 // and fields the import does not fill are left out; a field chosen twice (only an edited
-// settings file can do that) keeps its first place and its last value.
+// settings file can do that) keeps its first place and its last value. The bottle values are
+// read apart from them, dates in the user's notation or as yyyy-MM-dd.
 struct CsvRecord {
     qint64 line = 0;
     std::vector<CsvValue> values;
     qint64 droppedControls = 0; // control characters left out (see db::DropControlCharacters)
+    BottleInput bottle;
+    QString bottleProblem; // "Field: reason" for the first bottle value that is refused
 };
-CsvRecord ConvertCsvRow(const CsvRow &row, const QList<int> &fields);
+CsvRecord ConvertCsvRow(const CsvRow &row, const QList<int> &fields,
+                        QDate today = QDate::currentDate());
+// The refusal of a record's bottle values as the import reports it, naming the line and field.
+QString CsvBottleRefusal(const CsvRecord &record);
 
 // Turns converted records into new records, each value bound as a parameter, so nothing of the
 // file becomes SQL text. Works in MainTransaction and neither commits nor rolls back.
@@ -53,7 +60,9 @@ public:
     CsvRecordWriter(const CsvRecordWriter &) = delete;
     CsvRecordWriter &operator=(const CsvRecordWriter &) = delete;
 
-    // Inserts the record under a new id when it holds a value; true when it did.
+    // Inserts the record under a new id when it holds a value; true when it did. Its bottle
+    // values are stored with it. Throws CsvError for refused bottle values and
+    // BottleTableMissing for the first state of a catalogue without the table.
     bool insert(const CsvRecord &record);
 
 private:

@@ -12,6 +12,7 @@
 #include "Query.h"
 #include "SqlText.h"
 #include "UserLocale.h"
+#include "BottleExchange.h"
 #include "XmlError.h"
 #include "XmlMatch.h"
 #include "XmlPlan.h"
@@ -133,6 +134,17 @@ public:
         const CsvRecord record = ConvertCsvRow(row, m_settings.csvFields);
         PreviewRow out;
         out.line = record.line;
+        if (!record.bottleProblem.isEmpty()) {
+            const auto value = BottleValueOfProblem(record.bottleProblem);
+            m_preview.fail(
+                record.line,
+                QLatin1String(
+                    db::bottleValueInfo(value.value_or(db::BottleValue::Owned)).displayName),
+                BottleProblemReason(record.bottleProblem));
+            out.action = QStringLiteral("Fails");
+            m_preview.addRow(std::move(out));
+            return true;
+        }
         if (record.values.empty()) {
             ++sum.skippedBecause[QStringLiteral("lines without a value to import")];
             out.action = QStringLiteral("Skipped: no value to import");
@@ -242,9 +254,9 @@ public:
             row.reasons.insert(std::max(columnOf(f.position), 0), f.message);
         if (!plan.failures.empty()) {
             const XmlFailure &f = plan.failures.front();
-            m_preview.fail(w.line,
-                           f.position < 0 ? QStringLiteral("record") : fieldName(f.position),
-                           f.message);
+            m_preview.fail(
+                w.line, f.position < 0 ? QStringLiteral("record") : XmlImportEntryName(f.position),
+                f.position >= XmlFirstBottlePosition ? BottleProblemReason(f.message) : f.message);
             row.action = QStringLiteral("Fails");
             m_preview.addRow(std::move(row));
             return true;
@@ -306,6 +318,8 @@ public:
             if (column >= 0)
                 row.cells[column] = text;
         }
+        if (plan.bottle)
+            m_matcher.wroteBottle(id, *plan.bottle);
         if (!row.reasons.isEmpty()) {
             const int column = row.reasons.constBegin().key();
             m_preview.fail(w.line, fieldName(m_preview.m_positions[column]),

@@ -49,7 +49,7 @@ bool XmlExportDialog::execute(QWidget *parent)
 }
 
 void ExporttoXML1Click(QWidget *parent, db::CatalogueSession &s, const ViewChoices &choices,
-                       XmlExportDialog &ExportDialog)
+                       XmlExportDialog &ExportDialog, bool bottles)
 {
     if (!ExportDialog.execute(parent))
         return;
@@ -57,7 +57,7 @@ void ExporttoXML1Click(QWidget *parent, db::CatalogueSession &s, const ViewChoic
     {
         BusyCursor busy;
         ProgressDialogReporter progress(parent);
-        ExportXmlFile(s, choices, ExportDialog.FileName, &progress, &leftOut);
+        ExportXmlFile(s, choices, ExportDialog.FileName, &progress, &leftOut, bottles);
     }
     if (leftOut > 0)
         QMessageBox::information(

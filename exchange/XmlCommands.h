@@ -23,10 +23,11 @@ public:
     QString FileName;
 };
 
-// File > Export to XML file: asks for the file, then writes the current record list to it.
-// Failures propagate to the application's error handler.
+// File > Export to XML file: asks for the file, then writes the current record list to it, with
+// the bottle states when `bottles` ("Include bottle state") is on. Failures propagate to the
+// application's error handler.
 void ExporttoXML1Click(QWidget *parent, db::CatalogueSession &s, const ViewChoices &choices,
-                       XmlExportDialog &ExportDialog);
+                       XmlExportDialog &ExportDialog, bool bottles = false);
 
 // File > Import from XML file: runs the import dialog, keeps its modes in `xmlFields`, shows the
 // preview of what the import will do and merges the file when the user says so ("Back" returns to

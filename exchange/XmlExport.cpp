@@ -1,5 +1,6 @@
 #include "XmlExport.h"
 
+#include "BottleExchange.h"
 #include "CatalogueSession.h"
 #include "FieldTable.h"
 #include "Picture.h"
@@ -98,7 +99,7 @@ struct ExportTransactionEnd {
 } // namespace
 
 int ExportXmlFile(db::CatalogueSession &s, const QString &recordListSql, const QString &path,
-                  ProgressReporter *progress, qint64 *leftOut)
+                  ProgressReporter *progress, qint64 *leftOut, bool bottles)
 {
     s.MainTransaction.commit();
     QFile file(path);
@@ -111,13 +112,22 @@ int ExportXmlFile(db::CatalogueSession &s, const QString &recordListSql, const Q
     db::Query pictures(s.ExportTransaction);
     ExportTransactionEnd guard{s};
     db::Query &q = s.ExportQuery;
+    const db::BottleStates states = bottles ? ReadExportedBottleStates(s) : db::BottleStates();
     if (progress)
         progress->begin(QStringLiteral("Exporting records..."), CountRecords(q, recordListSql),
                         false);
     q.setSql(recordListSql);
     int count = 0;
-    for (q.open(); !q.eof(); q.next()) {
-        writer.write(ReadRecord(pictures, q));
+    q.open();
+    const int wid = states.isEmpty() ? -1 : q.columnIndex(QStringLiteral("wid"));
+    for (; !q.eof(); q.next()) {
+        XmlRecord record = ReadRecord(pictures, q);
+        if (wid >= 0) {
+            const auto state = states.constFind(qint32(q.asInteger(wid)));
+            if (state != states.constEnd())
+                record.bottle = *state;
+        }
+        writer.write(record);
         ++count;
         if (progress)
             progress->advance(count);
@@ -134,9 +144,10 @@ int ExportXmlFile(db::CatalogueSession &s, const QString &recordListSql, const Q
 }
 
 int ExportXmlFile(db::CatalogueSession &s, const ViewChoices &choices, const QString &path,
-                  ProgressReporter *progress, qint64 *leftOut)
+                  ProgressReporter *progress, qint64 *leftOut, bool bottles)
 {
-    return ExportXmlFile(s, BuildCatalogueQuery(choices, -1, false, -1), path, progress, leftOut);
+    return ExportXmlFile(s, BuildCatalogueQuery(choices, -1, false, -1), path, progress, leftOut,
+                         bottles);
 }
 
 } // namespace exchange

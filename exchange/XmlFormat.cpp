@@ -1,5 +1,6 @@
 #include "XmlFormat.h"
 
+#include "BottleExchange.h"
 #include "FieldTable.h"
 #include "UserLocale.h"
 #include "XmlError.h"
@@ -134,6 +135,12 @@ void XmlWriter::write(const XmlRecord &r)
                       XmlEscape(QString::number(r.imageId) + QLatin1String(".jpg")));
         const QByteArray image(tag(db::ImageValue));
         out += '<' + image + '>' + XmlBase64Lines(r.jpeg) + "</" + image + '>' + LineEnd;
+    }
+    if (r.bottle) {
+        const auto date = [&number](const QDate &d) { return number(XmlDateNumber(d)); };
+        for (int v = 0; v < db::BottleValueCount; ++v)
+            appendElement(out, db::bottleValueInfo(db::BottleValue(v)).xmlElement,
+                          BottleValueText(*r.bottle, db::BottleValue(v), date));
     }
     out += "</whisky>" + LineEnd;
     put(out);

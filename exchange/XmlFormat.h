@@ -1,16 +1,20 @@
 #pragma once
 
+#include "BottleState.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <array>
+#include <optional>
 
 class QIODevice;
 
 namespace exchange {
 
 // One record as the exchange file carries it: the values of the 24 fixed elements plus the picture
-// as JPEG bytes (empty when the record has none or it could not be decoded).
+// as JPEG bytes (empty when the record has none or it could not be decoded), and the bottle state
+// when the export includes it and the record has one stored.
 struct XmlRecord {
     QString name, nose, taste, finish, comment, url;
     double price = 0, strength = 0, volume = 0;
@@ -20,6 +24,7 @@ struct XmlRecord {
     std::array<QString, 7> lookups; // location, distillery, category, type, group, bottler, color
     qint32 imageId = 0;
     QByteArray jpeg;
+    std::optional<db::BottleState> bottle;
 };
 
 // Files from every version so far carry each date as the Julian Date of the day 30 days before the
@@ -38,8 +43,9 @@ double XmlDateNumber(const QDate &stored);
 QByteArray XmlBase64Lines(const QByteArray &data);
 
 // Writes the file: byte order mark, "<whiskydb>", one element per record, "</whiskydb>", every
-// line ending in CR LF. Numbers use the decimal separator of the user's locale. Throws XmlError
-// when the device refuses a write.
+// line ending in CR LF. A record's bottle state follows its picture as elements of their own
+// (db::bottleValueInfo), the dates written like the record's. Numbers use the decimal separator of
+// the user's locale. Throws XmlError when the device refuses a write.
 class XmlWriter final {
 public:
     explicit XmlWriter(QIODevice &device);

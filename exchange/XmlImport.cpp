@@ -1,5 +1,6 @@
 #include "XmlImport.h"
 
+#include "BottleExchange.h"
 #include "CatalogueSession.h"
 #include "DataAccess.h"
 #include "DbError.h"
@@ -114,13 +115,19 @@ void XmlMerger::write(const XmlRecordPlan &plan)
     }
     if (!list.empty())
         Update(s, id, list);
+    if (plan.bottle) {
+        RequireBottleTable(s);
+        db::WriteBottleState(s.MainQuery, id, *plan.bottle);
+        m_matcher.wroteBottle(id, *plan.bottle);
+    }
 }
 
-XmlImportResult ImportXmlFile(db::CatalogueSession &s, const XmlImportModes &modes,
-                              const QString &path, ProgressReporter *progress,
-                              DuplicateChoice duplicates)
+namespace {
+
+XmlImportResult ImportOnce(db::CatalogueSession &s, const XmlImportModes &modes,
+                           const QString &path, ProgressReporter *progress,
+                           DuplicateChoice duplicates)
 {
-    s.MainTransaction.commit();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw XmlError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
@@ -151,6 +158,16 @@ XmlImportResult ImportXmlFile(db::CatalogueSession &s, const XmlImportModes &mod
     result.records = int(result.tally.records());
     result.created = int(result.tally.created);
     return result;
+}
+
+} // namespace
+
+XmlImportResult ImportXmlFile(db::CatalogueSession &s, const XmlImportModes &modes,
+                              const QString &path, ProgressReporter *progress,
+                              DuplicateChoice duplicates)
+{
+    s.MainTransaction.commit();
+    return WithBottleTable(s, [&] { return ImportOnce(s, modes, path, progress, duplicates); });
 }
 
 } // namespace exchange

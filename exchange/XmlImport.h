@@ -28,8 +28,9 @@ struct XmlImportResult {
 // one the catalogue held before are handled as `duplicates` says. All or nothing: pending work in
 // MainTransaction is committed first; the import commits once at its end, and any failure
 // (unreadable or malformed file, a value that is no number, a date that names no day, a
-// statement the engine rejects) or Cancel rolls back everything it wrote. Throws XmlError or
-// DbError with the cause.
+// statement the engine rejects, a bottle state the record dialog would refuse) or Cancel rolls
+// back everything it wrote. Throws XmlError or DbError with the cause. The bottle table is made
+// only for a file that stores a bottle state.
 XmlImportResult ImportXmlFile(db::CatalogueSession &s, const XmlImportModes &modes,
                               const QString &path, ProgressReporter *progress = nullptr,
                               DuplicateChoice duplicates = DuplicateChoice::Merge);

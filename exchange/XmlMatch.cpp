@@ -34,7 +34,8 @@ QString EngineCompared(const QString &text)
     return text.left(end);
 }
 
-XmlRecordMatcher::XmlRecordMatcher(db::CatalogueSession &s) : m_query(s.ReadTransaction)
+XmlRecordMatcher::XmlRecordMatcher(db::CatalogueSession &s)
+    : m_query(s.ReadTransaction), m_bottleQuery(s.ReadTransaction)
 {
     QString select = QStringLiteral(R"(SELECT "wid")");
     for (int i = 0; i < db::RecordValueCount; ++i)
@@ -87,7 +88,7 @@ XmlRecordMatcher::Match XmlRecordMatcher::find(const QString &name, const QStrin
                     record.filled[size_t(i)] = !db::IsEmptyValue(m_query.asString(i + 1));
             }
             if (fits(record, age, strength)) {
-                match = {id, true, record.filled};
+                match = {id, true, record.filled, record.bottle};
                 m_known.try_emplace(id, record); // its later writes are remembered from here
             }
         }
@@ -96,14 +97,22 @@ XmlRecordMatcher::Match XmlRecordMatcher::find(const QString &name, const QStrin
         throw;
     }
     m_query.close();
-    if (match.id != 0)
+    if (match.id != 0) {
+        Known &record = m_known.at(match.id);
+        // Read once, when a record is first matched; later states come from wroteBottle.
+        if (!record.bottleRead) {
+            record.bottleRead = true;
+            record.bottle = db::ReadBottleState(m_bottleQuery, m_bottleTable, match.id);
+        }
+        match.bottle = record.bottle;
         return match;
+    }
     // Later in creation order than any record of the catalogue, as the engine would list them.
     QList<qint32> made = m_created.values(EngineCompared(stored));
     for (auto it = made.crbegin(); it != made.crend(); ++it) {
         const Known &record = m_known.at(*it);
         if (fits(record, age, strength))
-            return {*it, false, record.filled};
+            return {*it, false, record.filled, record.bottle};
     }
     return {};
 }
@@ -112,6 +121,7 @@ void XmlRecordMatcher::created(qint32 id, const QString &name)
 {
     // As the catalogue's defaults fill a record made with its name only.
     Known record;
+    record.bottleRead = true;
     record.age = record.strength = 0.0;
     record.filled[0] = !StoredName(name).isEmpty();
     record.filled[int(db::Field::Volume)] = true;
@@ -127,6 +137,13 @@ void XmlRecordMatcher::written(qint32 id, int position, const QString &value)
     else if (position == int(db::Field::Strength))
         record.strength = writtenNumber(value);
     record.filled[size_t(position)] = !db::IsEmptyValue(value);
+}
+
+void XmlRecordMatcher::wroteBottle(qint32 id, const db::BottleState &state)
+{
+    Known &record = m_known[id];
+    record.bottleRead = true;
+    record.bottle = state;
 }
 
 } // namespace exchange

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BottleState.h"
 #include "FieldTable.h"
 #include "Query.h"
 
@@ -32,6 +33,7 @@ public:
         qint32 id = 0;        // 0: no record matches
         bool existed = false; // the catalogue held it before the import
         FilledValues filled;
+        std::optional<db::BottleState> bottle; // its stored bottle state; none when not stored
     };
     // `age` and `strength` as the import writes them (empty when the element has none). Throws
     // db::DbError for either when it is not a number.
@@ -40,16 +42,22 @@ public:
     void created(qint32 id, const QString &name);
     // The record's value at `position` was written with `value` (its text as stored).
     void written(qint32 id, int position, const QString &value);
+    // The record's bottle state was stored as `state`.
+    void wroteBottle(qint32 id, const db::BottleState &state);
 
 private:
     struct Known {
         std::optional<double> age, strength; // none: NULL, which no number matches
         FilledValues filled;
         bool existed = false;
+        bool bottleRead = false;
+        std::optional<db::BottleState> bottle;
     };
     bool fits(const Known &record, const QString &age, const QString &strength) const;
 
     db::Query m_query;
+    db::Query m_bottleQuery;
+    db::BottleTableCheck m_bottleTable;
     std::unordered_map<qint32, Known> m_known;
     QMultiHash<QString, qint32> m_created; // by name as stored, in the order of creation
 };

@@ -1,5 +1,6 @@
 #include "XmlPlan.h"
 
+#include "BottleExchange.h"
 #include "DbError.h"
 #include "FieldTable.h"
 #include "Picture.h"
@@ -129,6 +130,49 @@ std::optional<XmlValue> Convert(int position, const XmlChild &e)
     return std::nullopt;
 }
 
+std::optional<db::BottleValue> BottleValueOf(const QString &element)
+{
+    for (int v = 0; v < db::BottleValueCount; ++v)
+        if (element == QLatin1String(db::bottleValueInfo(db::BottleValue(v)).xmlElement))
+            return db::BottleValue(v);
+    return std::nullopt;
+}
+
+// Whether the stored state's value counts as empty (IsEmptyValue of its stored text).
+bool BottleValueFilled(const std::optional<db::BottleState> &state, db::BottleValue value)
+{
+    if (!state)
+        return false;
+    switch (value) {
+    case db::BottleValue::Owned: return state->owned != 0;
+    case db::BottleValue::Stage: return state->stage != db::BottleStage::Sealed;
+    case db::BottleValue::Opened: return state->opened.isValid();
+    case db::BottleValue::Fill: return state->fill != 0;
+    case db::BottleValue::Finished: return state->finished.isValid();
+    }
+    return false;
+}
+
+std::optional<QDate> BottleDate(const QString &element, const QString &text, bool &ok)
+{
+    try {
+        const auto date = DateValue({element, text});
+        return date ? std::optional(QDate::fromString(*date, Qt::ISODate)) : std::nullopt;
+    } catch (const XmlError &) {
+        ok = false;
+        return std::nullopt;
+    }
+}
+
+// The record's wish flag once the plan's values are written: a wish-list record owns none.
+bool WishAfter(const XmlRecordPlan &plan, const FilledValues &filled)
+{
+    for (const XmlValue &v : plan.values)
+        if (v.position == XmlWishPosition)
+            return !db::IsEmptyValue(v.literal);
+    return filled[size_t(XmlWishPosition)];
+}
+
 void Add(std::vector<XmlValue> &values, XmlValue v)
 {
     // A repeated element: its later value wins; the column keeps its first place.
@@ -144,7 +188,7 @@ void Add(std::vector<XmlValue> &values, XmlValue v)
 } // namespace
 
 XmlRecordPlan PlanXmlRecord(const XmlWhisky &w, const XmlImportModes &modes,
-                            DuplicateChoice duplicates, XmlRecordMatcher &matcher)
+                            DuplicateChoice duplicates, XmlRecordMatcher &matcher, QDate today)
 {
     XmlRecordPlan plan;
     plan.name = w.first(QLatin1StringView("name"));
@@ -176,8 +220,10 @@ XmlRecordPlan PlanXmlRecord(const XmlWhisky &w, const XmlImportModes &modes,
         return plan;
     } else {
         match.filled.reset(); // a new record: every current value is empty
+        match.bottle.reset();
     }
 
+    BottleInput bottle;
     for (const XmlChild &element : w.children) {
         if (element.text.isEmpty())
             continue;
@@ -185,6 +231,19 @@ XmlRecordPlan PlanXmlRecord(const XmlWhisky &w, const XmlImportModes &modes,
         plan.droppedControls += db::DropControlCharacters(e.text);
         if (e.text.isEmpty())
             continue;
+        if (const auto value = BottleValueOf(e.name)) {
+            const XmlImportMode mode = modes[size_t(xmlBottlePosition(*value))];
+            if (mode == XmlImportMode::DontImport ||
+                (mode == XmlImportMode::SetIfEmpty && BottleValueFilled(match.bottle, *value)))
+                continue;
+            const QString problem =
+                ReadBottleValue(bottle, *value, e.text, [&e](const QString &text, bool &ok) {
+                    return BottleDate(e.name, text, ok);
+                });
+            if (!problem.isEmpty())
+                plan.failures.push_back({xmlBottlePosition(*value), problem});
+            continue;
+        }
         const int position = PositionOf(e.name);
         if (position < 0)
             continue;
@@ -198,6 +257,17 @@ XmlRecordPlan PlanXmlRecord(const XmlWhisky &w, const XmlImportModes &modes,
         } catch (const XmlError &error) {
             plan.failures.push_back({position, error.message()});
         }
+    }
+    if (bottle.any() && plan.failures.empty()) {
+        const db::BottleState state = bottle.over(
+            match.bottle.value_or(db::DefaultBottleState(WishAfter(plan, match.filled))));
+        const QString problem = db::BottleStateProblem(state, today);
+        if (problem.isEmpty())
+            plan.bottle = state;
+        else
+            plan.failures.push_back(
+                {xmlBottlePosition(BottleValueOfProblem(problem).value_or(db::BottleValue::Owned)),
+                 problem});
     }
     return plan;
 }

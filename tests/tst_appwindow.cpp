@@ -315,6 +315,7 @@ private slots:
                                              "-",
                                              "Import from XML file",
                                              "Export to &XML file",
+                                             "Include bottle state",
                                              "-",
                                              "&Print… [Ctrl+P]",
                                              "Export &PDF…",

@@ -117,10 +117,10 @@ void FillSmallCatalogue(TestCatalogue &c)
         R"(INSERT INTO whisky ("wid", "name", "price", "volume", "dateadded", "wish") VALUES (3, 'Plain', NULL, 0.75, '2000-01-31', 1))"));
 }
 
-QString ExportToFile(TestCatalogue &c, const ViewChoices &choices)
+QString ExportToFile(TestCatalogue &c, const ViewChoices &choices, bool bottles = false)
 {
     const QString path = c.folder() + QStringLiteral("/out.xml");
-    ExportXmlFile(c.session(), choices, path);
+    ExportXmlFile(c.session(), choices, path, nullptr, nullptr, bottles);
     return path;
 }
 
@@ -148,6 +148,8 @@ private slots:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
     void fileByteForByte_data();
     void fileByteForByte();
+    void bottleStateOnlyWhenAsked_data();
+    void bottleStateOnlyWhenAsked();
     void followsSearchFiltersAndSortButNotGrouping();
     void laterExportSeesLaterChanges();
     void unwritableFileIsAnError();
@@ -185,6 +187,42 @@ void TestXmlExport::fileByteForByte()
     choices.findText = findText;
     const QByteArray expected = Bom + "<whiskydb>\r\n" + records + "</whiskydb>\r\n";
     QCOMPARE(ReadFile(ExportToFile(c, choices)), expected);
+}
+
+void TestXmlExport::bottleStateOnlyWhenAsked_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QByteArray>("plainBottle");
+    QTest::newRow("asked, no table") << false << true << QByteArray();
+    QTest::newRow("stored, not asked") << true << false << QByteArray();
+    // After the picture's place; the record without a state gets nothing.
+    QTest::newRow("stored and asked") << true << true
+                                      << QByteArray("<owned>2</owned>\r\n"
+                                                    "<bottlestate>open</bottlestate>\r\n"
+                                                    "<dateopened>2460344.5</dateopened>\r\n"
+                                                    "<filllevel>45</filllevel>\r\n"
+                                                    "<datefinished>2414988.5</datefinished>\r\n");
+}
+
+void TestXmlExport::bottleStateOnlyWhenAsked()
+{
+    QFETCH(bool, stored);
+    QFETCH(bool, asked);
+    QFETCH(QByteArray, plainBottle);
+    TestCatalogue c;
+    FillSmallCatalogue(c);
+    if (stored) {
+        auto &s = c.session();
+        s.Bottles.ensure(s.MainTransaction);
+        db::WriteBottleState(s.MainQuery, 3, {2, db::BottleStage::Open, QDate(2024, 3, 5), 45, {}});
+        s.MainTransaction.commit();
+    }
+    // Without the state the file is the one every version writes, byte for byte.
+    QByteArray records = TwoRecords(QStringLiteral("."));
+    records.insert(records.lastIndexOf("</whisky>"), plainBottle);
+    QCOMPARE(ReadFile(ExportToFile(c, ViewChoices(), asked)),
+             Bom + "<whiskydb>\r\n" + records + "</whiskydb>\r\n");
 }
 
 void TestXmlExport::followsSearchFiltersAndSortButNotGrouping()
