@@ -205,6 +205,57 @@ private slots:
         QCOMPARE(s.credentials.user, QStringLiteral("SYSDBA"));
     }
 
+    // The bottle values' import modes and the export option live beside the 25 modes every version
+    // reads, so a file of an earlier version gives them their defaults and an earlier program
+    // still finds its 25.
+    void xmlModesBesideTheEarlierList_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<int>("recordMode");
+        QTest::addColumn<QList<int>>("bottleModes");
+        QTest::addColumn<bool>("exportBottles");
+        const QByteArray fields = "Fields=1" + QByteArray(",1").repeated(24) + "\n";
+        QTest::newRow("earlier version") << fields << 1 << QList<int>{0, 0, 0, 0, 0} << false;
+        QTest::newRow("bottle modes") << fields + "BottleFields=2,1,0,2,1\nExportBottleState=1\n"
+                                      << 1 << QList<int>{2, 1, 0, 2, 1} << true;
+        QTest::newRow("bottle list of another length") << fields + "BottleFields=1,1\n"
+                                                       << 1 << QList<int>{0, 0, 0, 0, 0} << false;
+        QTest::newRow("bottle modes without the earlier list")
+            << QByteArray("BottleFields=1,1,1,1,1\n") << 0 << QList<int>{1, 1, 1, 1, 1} << false;
+    }
+
+    void xmlModesBesideTheEarlierList()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(int, recordMode);
+        QFETCH(QList<int>, bottleModes);
+        QFETCH(bool, exportBottles);
+        const DataFolders f = folders();
+        QFile::remove(SettingsFilePath(f));
+        writeAll(SettingsFilePath(f), "[XML]\n" + xml);
+        StoredSettings s;
+        LoadSettings(SettingsFilePath(f), f, s);
+        for (int i = 0; i < settings::XmlFieldCount; ++i)
+            QCOMPARE(int(s.xmlFields[size_t(i)]), recordMode);
+        QList<int> bottles;
+        for (int i = 0; i < settings::XmlBottleFieldCount; ++i)
+            bottles << s.xmlFields[size_t(settings::XmlFieldCount + i)];
+        QCOMPARE(bottles, bottleModes);
+        QCOMPARE(s.xmlExportBottles, exportBottles);
+
+        // Written back, the earlier key keeps its 25 entries.
+        SaveSettings(SettingsFilePath(f), f, s, QString());
+        const QString text = QString::fromUtf8(readAll(SettingsFilePath(f)));
+        const QString first = QString::number(recordMode);
+        QVERIFY2(text.contains(QStringLiteral("\nFields=%1%2\n")
+                                   .arg(first, QStringLiteral(",%1").arg(first).repeated(24))),
+                 qPrintable(text));
+        StoredSettings again;
+        LoadSettings(SettingsFilePath(f), f, again);
+        QCOMPARE(again.xmlFields, s.xmlFields);
+        QCOMPARE(again.xmlExportBottles, exportBottles);
+    }
+
     // Everything written is read back the same, SortDir 5 becomes 1, unknown content stays, the
     // catalogue path is stored relative to the program folder, and the password is never written.
     void saveLoadRoundTrip()

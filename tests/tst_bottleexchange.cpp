@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "TestCatalogue.h"
 
 #include "BottleState.h"
@@ -13,7 +14,6 @@
 #include "XmlImport.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 
 using namespace exchange;
@@ -34,16 +34,14 @@ XmlImportModes Modes(XmlImportMode bottleMode)
 // Name, the five bottle values, then nothing else: the CSV field list of these tests.
 const QList<int> BottleCsvFields{0, 24, 25, 26, 27, 28};
 
-CsvSettings CsvChoices(bool header)
-{
-    return {BottleCsvFields, u';', u'"', header};
-}
+CsvSettings CsvChoices(bool header) { return {BottleCsvFields, u';', u'"', header}; }
 
 // A record with the next id the catalogue hands out, as an import would take it.
 qint32 AddRecord(TestCatalogue &c, const QString &name, bool wish = false)
 {
     const qint32 wid = db::NextId(c.session(), QStringLiteral("wid"));
-    c.exec(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "age", "wish") VALUES (%1, '%2', 10, %3))")
+    c.exec(QStringLiteral(
+               R"(INSERT INTO whisky ("wid", "name", "age", "wish") VALUES (%1, '%2', 10, %3))")
                .arg(wid)
                .arg(name)
                .arg(wish ? -1 : 0));
@@ -70,10 +68,12 @@ QStringList States(TestCatalogue &c)
 {
     const bool table = HasTable(c);
     auto &q = c.session().MainQuery;
-    q.setSql(table ? QStringLiteral(
-                         R"(SELECT w."name", b."owned", b."state", b."opened", b."fill", b."finished" )"
-                         R"(FROM whisky w LEFT JOIN BOTTLE_STATE b ON b."wid" = w."wid" ORDER BY w."name")")
-                   : QStringLiteral(R"(SELECT "name" FROM whisky ORDER BY "name")"));
+    q.setSql(
+        table
+            ? QStringLiteral(
+                  R"(SELECT w."name", b."owned", b."state", b."opened", b."fill", b."finished" )"
+                  R"(FROM whisky w LEFT JOIN BOTTLE_STATE b ON b."wid" = w."wid" ORDER BY w."name")")
+            : QStringLiteral(R"(SELECT "name" FROM whisky ORDER BY "name")"));
     QStringList rows;
     for (q.open(); !q.eof(); q.next()) {
         QStringList values{q.asString(0)};
@@ -133,30 +133,6 @@ QString Text(const BottleState &s)
         .arg(db::BottleStageName(s.stage), s.opened.toString(Qt::ISODate))
         .arg(s.fill)
         .arg(s.finished.toString(Qt::ISODate));
-}
-
-struct Run {
-    int code = -1;
-    QString err;
-};
-
-Run Cli(const QString &home, const QStringList &args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(DRAMMERY_CLI), args);
-    Run r;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("did not end normally");
-        return r;
-    }
-    r.code = p.exitCode();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
 }
 
 } // namespace
@@ -222,12 +198,11 @@ void TestBottleExchange::xmlModes_data()
         << true << int(M::SetIfEmpty) << false << "2|open|2025-01-10|60|2025-03-01";
     QTest::newRow("set if empty, nothing stored")
         << false << int(M::SetIfEmpty) << false << "3|finished|2025-02-01|0|2025-03-01";
-    QTest::newRow("don't import") << true << int(M::DontImport) << false
-                                  << "2|open|2025-01-10|60|";
+    QTest::newRow("don't import") << true << int(M::DontImport) << false << "2|open|2025-01-10|60|";
     QTest::newRow("don't import, nothing stored")
         << false << int(M::DontImport) << false << "no table";
-    QTest::newRow("only the fill level") << true << int(M::DontImport) << true
-                                         << "2|open|2025-01-10|0|";
+    QTest::newRow("only the fill level")
+        << true << int(M::DontImport) << true << "2|open|2025-01-10|0|";
 }
 
 void TestBottleExchange::xmlModes()
@@ -338,7 +313,8 @@ void TestBottleExchange::badInputRefused()
         ImportXmlFile(c.session(), Modes(XmlImportMode::Overwrite), xml);
         QFAIL("the XML import took the record");
     } catch (const XmlError &e) {
-        QVERIFY2(e.message().contains(field + u':') && e.message().contains(QStringLiteral("\"Bad\"")),
+        QVERIFY2(e.message().contains(field + u':') &&
+                     e.message().contains(QStringLiteral("\"Bad\"")),
                  qPrintable(e.message()));
     }
     unchanged();
@@ -346,7 +322,8 @@ void TestBottleExchange::badInputRefused()
         ImportCsv(c.session(), CsvChoices(false), csv);
         QFAIL("the CSV import took the record");
     } catch (const CsvError &e) {
-        QVERIFY2(e.message().contains(field + u':') && e.message().contains(QStringLiteral("Line 2")),
+        QVERIFY2(e.message().contains(field + u':') &&
+                     e.message().contains(QStringLiteral("Line 2")),
                  qPrintable(e.message()));
     }
     unchanged();
@@ -354,16 +331,18 @@ void TestBottleExchange::badInputRefused()
     // drammery-cli says the same and fails.
     c.session().MainTransaction.commit();
     c.session().CatalogueDb.disconnect();
-    const Run x = Cli(c.folder(), {QStringLiteral("import-xml"), c.path(), xml,
-                                   QStringLiteral("--mode"), QStringLiteral("overwrite")});
+    const CliRun x = RunCli(c.folder(), {QStringLiteral("import-xml"), c.path(), xml,
+                                         QStringLiteral("--mode"), QStringLiteral("overwrite")});
     QCOMPARE(x.code, 1);
-    QVERIFY2(x.err.contains(field + u':') && x.err.contains(QStringLiteral("\"Bad\"")), qPrintable(x.err));
-    const Run v = Cli(c.folder(), {QStringLiteral("import-csv"), c.path(), csv,
-                                   QStringLiteral("--fields"),
-                                   QStringLiteral("Name,Bottles owned,Bottle state,Opened,Fill "
-                                                  "level,Finished")});
+    QVERIFY2(x.err.contains(field + u':') && x.err.contains(QStringLiteral("\"Bad\"")),
+             qPrintable(x.err));
+    const CliRun v =
+        RunCli(c.folder(), {QStringLiteral("import-csv"), c.path(), csv, QStringLiteral("--fields"),
+                            QStringLiteral("Name,Bottles owned,Bottle state,Opened,Fill "
+                                           "level,Finished")});
     QCOMPARE(v.code, 1);
-    QVERIFY2(v.err.contains(field + u':') && v.err.contains(QStringLiteral("Line 2")), qPrintable(v.err));
+    QVERIFY2(v.err.contains(field + u':') && v.err.contains(QStringLiteral("Line 2")),
+             qPrintable(v.err));
     unchanged();
 }
 

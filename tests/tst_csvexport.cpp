@@ -109,8 +109,9 @@ void TestCsvExport::bytes_data()
     searched.bookMode = 2;
     QTest::newRow("search and filter apply") << three << QList<int>{0, 16} << sc << dq << false
                                              << us << searched << bom + "\"Alpha\";\"Glen\";\r\n";
+    // 24 to 28 are the bottle values.
     QTest::newRow("settings index outside the table dropped")
-        << QStringList{GlenX} << QList<int>{24, 1, -1} << sc << dq << true << us << ViewChoices{}
+        << QStringList{GlenX} << QList<int>{29, 1, -1} << sc << dq << true << us << ViewChoices{}
         << bom + "Age;\r\n12;\r\n";
 }
 

@@ -2,6 +2,7 @@
 
 #include "CsvCommands.h"
 #include "CsvConfigForm.h"
+#include "FieldTable.h"
 #include "ImportPreviewAnswer.h"
 #include "ViewChoices.h"
 
@@ -155,7 +156,10 @@ void TestCsvForm::fillAndRead_data()
         << QList<int>{21, 0, 20} << 22 << QStringList{"Color", "Name", "Bottler"}
         << QList<int>{21, 0, 20};
     QTest::newRow("indices outside the table dropped")
-        << QList<int>{-1, 5, 24, 99} << 22 << QStringList{"Rating"} << QList<int>{5};
+        << QList<int>{-1, 5, 29, 99} << 22 << QStringList{"Rating"} << QList<int>{5};
+    QTest::newRow("bottle values after the fields")
+        << QList<int>{28, 0, 24} << 22 << QStringList{"Finished", "Name", "Bottles owned"}
+        << QList<int>{28, 0, 24};
 }
 
 void TestCsvForm::fillAndRead()
@@ -166,7 +170,8 @@ void TestCsvForm::fillAndRead()
     QFETCH(QList<int>, stored);
     TcsvConfigForm form;
     form.setSettings(CsvSettings{fields, u'|', QChar(), true}, offered);
-    QCOMPARE(form.CatList->count(), offered);
+    // The bottle values are offered after the catalogue fields.
+    QCOMPARE(form.CatList->count(), offered + db::BottleValueCount);
     QCOMPARE(texts(form.SelList), shown);
     QCOMPARE(form.DelimEdit->text(), QStringLiteral("|"));
     QCOMPARE(form.QualEdit->text(), QString());
@@ -191,7 +196,7 @@ void TestCsvForm::commandsRunTheDialog()
     whenDialogShows([&](TcsvConfigForm &form) {
         QCOMPARE(form.windowTitle(), QStringLiteral("CSV Export"));
         QCOMPARE(form.IgnoreCheck->text(), QStringLiteral("Add header"));
-        QCOMPARE(form.CatList->count(), 24);
+        QCOMPARE(form.CatList->count(), 24 + db::BottleValueCount);
         form.IgnoreCheck->setChecked(true);
         form.FileEdit->setText(path);
         form.OKBtn->click();
@@ -205,7 +210,7 @@ void TestCsvForm::commandsRunTheDialog()
     whenDialogShows([&](TcsvConfigForm &form) {
         QCOMPARE(form.windowTitle(), QStringLiteral("CSV Import"));
         QCOMPARE(form.IgnoreCheck->text(), QStringLiteral("Ignore header"));
-        QCOMPARE(form.CatList->count(), 22);
+        QCOMPARE(form.CatList->count(), 22 + db::BottleValueCount);
         QVERIFY(form.IgnoreCheck->isChecked());
         form.FileEdit->setText(path);
         form.OKBtn->click();
