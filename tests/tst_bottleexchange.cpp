@@ -172,6 +172,19 @@ void TestBottleExchange::xmlRoundTrip()
     const QString file = from.folder() + QStringLiteral("/out.xml");
     ExportXmlFile(from.session(), ViewChoices(), file, nullptr, nullptr, asked);
 
+    // drammery-cli writes the same bytes, the states only with --bottle-state.
+    from.session().MainTransaction.commit();
+    from.session().CatalogueDb.disconnect();
+    const QString byCli = from.folder() + QStringLiteral("/cli.xml");
+    QStringList args{QStringLiteral("export-xml"), from.path(), byCli};
+    if (asked)
+        args << QStringLiteral("--bottle-state");
+    const CliRun run = RunCli(from.folder(), args);
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QFile a(file), b(byCli);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(b.readAll(), a.readAll());
+
     TestCatalogue to;
     ImportXmlFile(to.session(), Modes(XmlImportMode::Overwrite), file);
     QVERIFY(!to.session().MainTransaction.isActive());
