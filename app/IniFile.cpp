@@ -113,6 +113,18 @@ IniFile::Section &IniFile::sectionFor(const QString &name)
     return m_sections.back();
 }
 
+void IniFile::removeKey(const QString &section, const QString &key)
+{
+    for (Section &s : m_sections) {
+        if (s.name.compare(section, Qt::CaseInsensitive) != 0)
+            continue;
+        std::erase_if(s.lines, [&key](const Line &l) {
+            return l.isKey && l.key.compare(key, Qt::CaseInsensitive) == 0;
+        });
+        return;
+    }
+}
+
 bool IniFile::hasKey(const QString &section, const QString &key) const
 {
     return find(section, key) != nullptr;

@@ -104,7 +104,7 @@ public:
     QAction *NewDBAct, *OpenDBAct, *CSVImportAct, *CSVExportAct, *XMLImportAct, *XMLExportAct,
         *OptsAct, *ExitAct;
     QAction *XMLBottlesAct; // "Include bottle state" in the XML export; kept in the settings
-    QAction *BackupAct, *RestoreAct, *CheckAct;
+    QAction *BackupAct = nullptr, *RestoreAct = nullptr, *CheckAct = nullptr;
     QAction *AddAct, *EditAct, *DeleteAct, *TasteDateAct, *WishAct, *WebAct;
     QAction *OpenBottleAct, *PourAct, *FinishBottleAct;
     QAction *BookAct, *NextBookAct, *PrevBookAct, *ClearBookAct;
@@ -159,9 +159,16 @@ private:
     void StartListening();
     void StopListening() noexcept;
     void UpdateServerActions();
+    static const QString ServerBackupText, ServerCheckText;
     // The login for `path`: the server's for a server catalogue, the settings' for a file.
-    db::Credentials CredentialsFor(const QString &path) const;
-    db::Credentials ServerCredentials() const;
+    db::Credentials CredentialsFor(const QString &path);
+    // The server login for `path`, its remembered password taken from the keyring.
+    db::Credentials ServerCredentials(const QString &path);
+    // After `path` opened: a login to be remembered goes into the keyring.
+    void KeepServerLogin(const QString &path);
+    void ForgetServerLogin(const QString &path, const QString &user);
+    // Removes a server password an earlier version kept in the settings file.
+    void DropLegacyPassword();
     // True when the failure was a server's lost connection or update conflict and was shown.
     bool HandleServerError(const db::DbError &e);
     void ConnectionLost(const QString &cause);
@@ -190,9 +197,13 @@ private:
     int m_pourStep = db::FillStep;
     TStatsWindow *m_stats = nullptr;
     ReportCommands *m_reports = nullptr;
-    // Typed into the server dialog; in the settings file only when remembered.
+    // Typed into the server dialog, or the remembered user whose password is in the keyring.
     db::Credentials m_serverCredentials;
     bool m_rememberCredentials = false;
+    // Goes into the keyring once the catalogue has opened with it.
+    bool m_loginToKeep = false;
+    // The settings file holds a server password an earlier version remembered there.
+    bool m_legacyPassword = false;
     std::unique_ptr<db::ChangeListener> m_listener;
     QTimer *m_changeTimer = nullptr;
 };

@@ -44,6 +44,7 @@ void TWhiskyMain::CreateBackupMenu(QMenu *file)
             [this] { DrammeryApplication::Guarded([this] { RestoreActExecute(); }); });
     connect(CheckAct, &QAction::triggered, this,
             [this] { DrammeryApplication::Guarded([this] { CheckActExecute(); }); });
+    UpdateServerActions();
 }
 
 QString TWhiskyMain::BackupsFolder() const
@@ -76,6 +77,8 @@ void TWhiskyMain::BackupActExecute()
     const QString catalogue = m_session.CatalogueDb.databaseName();
     if (catalogue.isEmpty() || !m_session.CatalogueDb.isConnected())
         throw db::DbError(QStringLiteral("No catalogue is open."));
+    if (db::IsServerPath(catalogue))
+        throw db::DbError(ServerBackupText + u'.');
     // Quick edits still waiting in the transaction belong in the backup.
     m_session.MainTransaction.commit();
 
@@ -163,6 +166,8 @@ void TWhiskyMain::CheckActExecute()
     const QString catalogue = m_session.CatalogueDb.databaseName();
     if (catalogue.isEmpty() || !m_session.CatalogueDb.isConnected())
         throw db::DbError(QStringLiteral("No catalogue is open."));
+    if (db::IsServerPath(catalogue))
+        throw db::DbError(ServerCheckText + u'.');
     m_session.MainTransaction.commit();
     const db::Credentials credentials = m_credentials;
     auto result = std::make_shared<db::CheckResult>();

@@ -90,6 +90,7 @@ void TWhiskyMain::OpenCatalogue(const QString &path)
     }
     FileName = path;
     setWindowTitle(CatalogueCaption(path));
+    KeepServerLogin(path);
     StartListening();
     // Picture ids repeat from one catalogue file to the next.
     if (m_pictures)
@@ -185,6 +186,11 @@ void TWhiskyMain::LoadSettingsIntoWindow()
     xmlFields = s.xmlFields;
     XMLBottlesAct->setChecked(s.xmlExportBottles);
     m_credentials = s.credentials;
+    m_serverCredentials = {s.serverUser, QString()};
+    m_legacyPassword = s.legacyServerPassword;
+    m_rememberCredentials = !s.serverUser.isEmpty() || m_legacyPassword;
+    // An earlier version's remembered password moves to the keyring when it is next used.
+    m_loginToKeep = m_legacyPassword;
     m_backupKeep = s.backupKeep;
     m_choices.drinkSoonMonths = s.drinkSoonMonths;
     m_choices.drinkSoonFill = s.drinkSoonFill;
@@ -208,8 +214,7 @@ void TWhiskyMain::SaveSettingsFromWindow()
     s.xmlFields = xmlFields;
     s.xmlExportBottles = XMLBottlesAct->isChecked();
     s.backupKeep = m_backupKeep;
-    s.credentials = m_serverCredentials;
-    s.rememberCredentials = m_rememberCredentials;
+    s.serverUser = m_rememberCredentials ? m_serverCredentials.user : QString();
     SaveSettings(SettingsFilePath(m_folders), m_folders, s, m_session.CatalogueDb.databaseName());
 }
 

@@ -4,7 +4,9 @@
 
 #include "Application.h"
 #include "ForwardedPaths.h"
+#include "Keyring.h"
 #include "ServerDialog.h"
+#include "Settings.h"
 
 #include <CatalogueModel.h>
 #include <ErrorKind.h>
@@ -18,6 +20,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
+
+const QString TWhiskyMain::ServerBackupText =
+    QStringLiteral("Back up a server catalogue on the server");
+const QString TWhiskyMain::ServerCheckText =
+    QStringLiteral("Check a server catalogue on the server");
 
 void TWhiskyMain::CreateServerMenuItems(QMenu *file)
 {
@@ -54,20 +61,67 @@ void TWhiskyMain::CreateServerMenuItems(QMenu *file)
     UpdateServerActions();
 }
 
-db::Credentials TWhiskyMain::CredentialsFor(const QString &path) const
+db::Credentials TWhiskyMain::CredentialsFor(const QString &path)
 {
-    return db::IsServerPath(path) ? ServerCredentials() : m_credentials;
+    return db::IsServerPath(path) ? ServerCredentials(path) : m_credentials;
 }
 
-db::Credentials TWhiskyMain::ServerCredentials() const
+db::Credentials TWhiskyMain::ServerCredentials(const QString &path)
 {
-    if (!m_serverCredentials.user.isEmpty())
+    if (!m_serverCredentials.user.isEmpty()) {
+        if (m_serverCredentials.password.isEmpty() && m_rememberCredentials &&
+            db::IsServerPath(path))
+            m_serverCredentials.password =
+                keyring::FindPassword(path, m_serverCredentials.user).value_or(QString());
         return m_serverCredentials;
+    }
     // The built-in password of the embedded files is no login for a server.
     db::Credentials c = m_credentials;
     if (c.password == QLatin1String(settings::DefaultPassword))
         c.password.clear();
     return c;
+}
+
+void TWhiskyMain::KeepServerLogin(const QString &path)
+{
+    if (!m_loginToKeep || !db::IsServerPath(path))
+        return;
+    // Without a keyring an earlier version's password stays where it is and goes on working.
+    if (!m_rememberCredentials || !keyring::IsAvailable())
+        return;
+    m_loginToKeep = false;
+    const db::Credentials used = m_session.CatalogueDb.credentials();
+    QString error;
+    if (!keyring::StorePassword(path, used.user, used.password, &error)) {
+        m_rememberCredentials = false;
+        DrammeryApplication::ShowError(
+            QStringLiteral("The password could not be kept in the keyring: %1\nIt is kept for "
+                           "this session only.")
+                .arg(error));
+        return;
+    }
+    m_serverCredentials = used;
+    DropLegacyPassword();
+}
+
+void TWhiskyMain::DropLegacyPassword()
+{
+    if (!m_legacyPassword)
+        return;
+    m_legacyPassword = false;
+    m_credentials.password = DefaultCredentials().password;
+    RemoveSettingsPassword(SettingsFilePath(m_folders));
+}
+
+void TWhiskyMain::ForgetServerLogin(const QString &path, const QString &user)
+{
+    if (!db::IsServerPath(path) || user.isEmpty())
+        return;
+    QString error;
+    if (!keyring::RemovePassword(path, user, &error))
+        DrammeryApplication::ShowError(
+            QStringLiteral("The remembered password could not be removed from the keyring: %1")
+                .arg(error));
 }
 
 void TWhiskyMain::OpenServerActExecute()
@@ -76,12 +130,24 @@ void TWhiskyMain::OpenServerActExecute()
     const QString current = m_session.CatalogueDb.databaseName();
     if (const auto address = db::ParseServerPath(current))
         dialog.setAddress(*address);
-    dialog.setCredentials(ServerCredentials());
-    dialog.setRemember(m_rememberCredentials);
+    const db::Credentials before = ServerCredentials(current);
+    dialog.setCredentials(before);
+    const bool keyringAvailable = keyring::IsAvailable();
+    dialog.setRemember(m_rememberCredentials, keyringAvailable);
     if (dialog.exec() != QDialog::Accepted || dialog.connectionString().isEmpty())
         return;
+    const bool wasRemembered = m_rememberCredentials;
     m_serverCredentials = dialog.credentials();
     m_rememberCredentials = dialog.remember();
+    m_loginToKeep = m_rememberCredentials;
+    // Unticked: what was remembered goes. Without a keyring the box could not be ticked, so an
+    // earlier version's password in the settings file stays.
+    if (wasRemembered && !m_rememberCredentials && keyringAvailable) {
+        ForgetServerLogin(dialog.connectionString(), m_serverCredentials.user);
+        if (current != dialog.connectionString() || before.user != m_serverCredentials.user)
+            ForgetServerLogin(current, before.user);
+        DropLegacyPassword();
+    }
     OpenCatalogue(dialog.connectionString());
 }
 
@@ -99,7 +165,17 @@ void TWhiskyMain::ShareActExecute()
     if (question.exec() != QMessageBox::Yes)
         return;
     m_session.MainTransaction.commit();
-    db::ShareCatalogue(m_session);
+    try {
+        db::ShareCatalogue(m_session);
+    } catch (const db::DbError &e) {
+        if (db::KindOf(e) != db::ErrorKind::NoPermission)
+            throw;
+        // The triggers go on the catalogue's tables, which only their owner may change.
+        throw db::DbError(QStringLiteral(
+            "You may not share this catalogue: only its owner or an administrator of the server "
+            "(such as SYSDBA) may add what sharing needs. Ask one of them to choose File > "
+            "Share this catalogue… once; it is then shared for everyone."));
+    }
     StartListening();
 }
 
@@ -128,6 +204,14 @@ void TWhiskyMain::UpdateServerActions()
                          !m_listener->isListening());
     ReloadAct->setEnabled(m_session.CatalogueDb.isConnected());
     ReconnectAct->setEnabled(remote);
+    // The engine's backup and validation run beside the file, which for a server is there.
+    if (BackupAct && CheckAct) {
+        const bool server = db::IsServerPath(m_session.CatalogueDb.databaseName());
+        BackupAct->setEnabled(!server);
+        CheckAct->setEnabled(!server);
+        BackupAct->setStatusTip(server ? ServerBackupText : QString());
+        CheckAct->setStatusTip(server ? ServerCheckText : QString());
+    }
 }
 
 void TWhiskyMain::ShowServerChanges()

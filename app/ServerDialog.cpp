@@ -22,8 +22,6 @@ ServerDialog::ServerDialog(QWidget *parent) : QDialog(parent)
     PasswordEdit = new QLineEdit(this);
     PasswordEdit->setEchoMode(QLineEdit::Password);
     RememberCheck = new QCheckBox(QStringLiteral("Remember"), this);
-    RememberCheck->setToolTip(
-        QStringLiteral("Stores the user and password in the settings file, readable by you alone"));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("&Server:"), HostEdit);
@@ -58,7 +56,16 @@ void ServerDialog::setCredentials(const db::Credentials &credentials)
     PasswordEdit->setText(credentials.password);
 }
 
-void ServerDialog::setRemember(bool remember) { RememberCheck->setChecked(remember); }
+void ServerDialog::setRemember(bool remember, bool keyringAvailable)
+{
+    RememberCheck->setEnabled(keyringAvailable);
+    RememberCheck->setChecked(remember && keyringAvailable);
+    RememberCheck->setToolTip(
+        keyringAvailable
+            ? QStringLiteral("Keeps the password in your desktop's keyring")
+            : QStringLiteral("No keyring (Secret Service) answers on this desktop, so the password "
+                             "is kept for this session only"));
+}
 
 QString ServerDialog::connectionString() const
 {
@@ -71,6 +78,9 @@ db::Credentials ServerDialog::credentials() const
     return {UserEdit->text().trimmed(), PasswordEdit->text()};
 }
 
-bool ServerDialog::remember() const { return RememberCheck->isChecked(); }
+bool ServerDialog::remember() const
+{
+    return RememberCheck->isEnabled() && RememberCheck->isChecked();
+}
 
 void ServerDialog::updateOk() { m_ok->setEnabled(!connectionString().isEmpty()); }

@@ -10,7 +10,8 @@ class QLineEdit;
 class QPushButton;
 
 // File > Open on server…: where the catalogue is and who opens it. The password is shown as dots
-// and goes no further than the caller, which keeps it for the session unless Remember is ticked.
+// and goes no further than the caller, which keeps it for the session unless Remember is ticked
+// (then in the keyring).
 class ServerDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -18,7 +19,8 @@ public:
 
     void setAddress(const db::ServerAddress &address);
     void setCredentials(const db::Credentials &credentials);
-    void setRemember(bool remember);
+    // Without a keyring Remember cannot be ticked, and says why.
+    void setRemember(bool remember, bool keyringAvailable);
 
     // The engine's connection string; empty while the inputs do not make one.
     QString connectionString() const;

@@ -141,8 +141,21 @@ void LoadSettings(const QString &iniPath, const DataFolders &folders, StoredSett
     s.credentials.user = ini.readString(sec(User), key(User), QLatin1String(DefaultUser));
     s.credentials.password =
         ini.readString(sec(Password), key(Password), QLatin1String(DefaultPassword));
+    s.serverUser = ini.readString(sec(ServerUser), key(ServerUser), QString());
+    const QString filePassword = ini.readString(sec(Password), key(Password), QString());
+    s.legacyServerPassword = !qEnvironmentVariableIsSet(PasswordVariable) &&
+                             !filePassword.isEmpty() &&
+                             filePassword != QLatin1String(DefaultPassword);
     if (qEnvironmentVariableIsSet(PasswordVariable))
         s.credentials.password = DefaultCredentials().password;
+}
+
+void RemoveSettingsPassword(const QString &iniPath)
+{
+    IniFile ini;
+    ini.load(iniPath);
+    ini.removeKey(sec(settings::Password), key(settings::Password));
+    ini.save(iniPath, true);
 }
 
 void SaveSettings(const QString &iniPath, const DataFolders &folders, const StoredSettings &s,
@@ -184,11 +197,11 @@ void SaveSettings(const QString &iniPath, const DataFolders &folders, const Stor
     ini.writeBool(sec(XmlExportBottles), key(XmlExportBottles), s.xmlExportBottles);
     writeInt(BackupKeep, s.backupKeep);
 
-    // Only when the user asked for it; a password typed for one session stays out of the file.
-    if (s.rememberCredentials) {
-        writeText(User, s.credentials.user);
-        writeText(Password, s.credentials.password);
-    }
+    // Passwords typed for a server never come here: a remembered one is in the keyring.
+    if (s.serverUser.isEmpty())
+        ini.removeKey(sec(ServerUser), key(ServerUser));
+    else
+        writeText(ServerUser, s.serverUser);
 
     // A password someone put into the file is nobody else's to read.
     const bool ownerOnly = !ini.readString(sec(Password), key(Password), QString()).isEmpty();

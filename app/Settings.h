@@ -27,10 +27,12 @@ struct StoredSettings {
     QChar csvQualifier;
     std::array<quint8, settings::XmlFieldCount + settings::XmlBottleFieldCount> xmlFields{};
     bool xmlExportBottles = settings::DefaultXmlExportBottles;
-    db::Credentials credentials;
-    // Writes `credentials` into the file ("Remember" in the server dialog); otherwise the file's
-    // user and password are left as they are.
-    bool rememberCredentials = false;
+    db::Credentials credentials; // the local catalogue's; read, never written
+    // The user of the remembered server login (its password is in the keyring); empty for none.
+    QString serverUser;
+    // On load: the file holds a password other than the built-in one, which an earlier version
+    // wrote for a server on "Remember" (never when the environment gives the password).
+    bool legacyServerPassword = false;
     int backupKeep = settings::DefaultBackupKeep;
     int drinkSoonMonths = settings::DefaultDrinkSoonMonths;
     int drinkSoonFill = settings::DefaultDrinkSoonFill;
@@ -50,6 +52,9 @@ void LoadSettings(const QString &iniPath, const DataFolders &folders, StoredSett
 // std::runtime_error when the file cannot be written.
 void SaveSettings(const QString &iniPath, const DataFolders &folders, const StoredSettings &s,
                   const QString &catalogueName);
+
+// Removes the password from the file at once, leaving everything else as it is.
+void RemoveSettingsPassword(const QString &iniPath);
 
 // The catalogue path as the settings file stores it: relative to ProgramFolder when both are on
 // one mount, else the full path.

@@ -25,10 +25,12 @@ inline constexpr Key SortDir{"Filters", "SortDir"};
 inline constexpr Key WebNames{"WebSearch", "Names"};
 inline constexpr Key WebURLs{"WebSearch", "URLs"};
 inline constexpr Key FileName{"DataBase", "FileName"};
-// Written only when the user ticks "Remember" for a server's login; the file is then the owner's
-// alone (mode 0600).
+// The local catalogue's login, never written by the program. Earlier versions wrote a server's
+// login here on "Remember"; such a password moves to the keyring the first time it is used.
 inline constexpr Key Password{"DataBase", "Password"};
 inline constexpr Key User{"DataBase", "User"};
+// The user of a remembered server login, whose password is in the keyring.
+inline constexpr Key ServerUser{"DataBase", "ServerUser"};
 inline constexpr Key CsvFields{"CSV", "Fields"};
 inline constexpr Key CsvDelimiter{"CSV", "Delimiter"};
 inline constexpr Key CsvQualifier{"CSV", "Qualifier"};

@@ -40,6 +40,7 @@ int runBackup(const QStringList &arguments)
                    {QStringLiteral("CATALOGUE"), QStringLiteral("[FILE]")}, 1);
     const QStringList positional = parser.positionalArguments();
     const QString path = positional.at(0);
+    refuseServerCatalogue(path, QStringLiteral("back it up on the server"));
     qint64 rows = 0;
     {
         // Refuses a file that is not a catalogue, or one another process holds, in plain words.

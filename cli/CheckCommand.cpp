@@ -16,6 +16,7 @@ int runCheck(const QStringList &arguments)
                        "it is sound. Never upgrades the file."),
         {QStringLiteral("CATALOGUE")});
     const QString path = parser.positionalArguments().at(0);
+    refuseServerCatalogue(path, QStringLiteral("check it on the server"));
     int version = 0;
     {
         OpenCatalogue c = openCatalogue(path, Access::Read);

@@ -8,6 +8,7 @@
 #include <FieldTable.h>
 #include <IniFile.h>
 #include <IniValues.h>
+#include <ServerPath.h>
 #include <SettingsKeys.h>
 #include <SplitText.h>
 
@@ -120,6 +121,12 @@ void failUsage(const QString &message) { throw CliExit{ExitUsage, message}; }
 void fail(const QString &file, const QString &cause)
 {
     throw CliExit{ExitFailure, QStringLiteral("%1: %2").arg(file, cause)};
+}
+
+void refuseServerCatalogue(const QString &path, const QString &whatToDo)
+{
+    if (db::IsServerPath(path))
+        fail(path, QStringLiteral("is a catalogue on a server: %1").arg(whatToDo));
 }
 
 void printOut(const QString &text)

@@ -24,6 +24,9 @@ struct CliExit {
 [[noreturn]] void failUsage(const QString &message);
 // "FILE: cause", exit code 1.
 [[noreturn]] void fail(const QString &file, const QString &cause);
+// Fails for a catalogue on a server: the engine's backup and validation run where the file is,
+// so `whatToDo` tells the user to do it there.
+void refuseServerCatalogue(const QString &path, const QString &whatToDo);
 
 void printOut(const QString &text);
 void printError(const QString &line);

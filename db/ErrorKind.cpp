@@ -19,6 +19,8 @@ ErrorKind KindOf(const DbError &e)
         case isc_lost_db_connection:
         case isc_att_shutdown:
         case isc_shutdown: return ErrorKind::ConnectionLost;
+        case isc_no_priv:
+        case isc_dyn_no_priv: return ErrorKind::NoPermission;
         default: break;
         }
     }

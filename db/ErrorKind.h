@@ -13,6 +13,8 @@ enum class ErrorKind {
     ConnectionLost,
     // The database to attach to is not there.
     MissingDatabase,
+    // The user lacks a privilege the statement needs (on a server, another user's objects).
+    NoPermission,
 };
 
 ErrorKind KindOf(const DbError &e);

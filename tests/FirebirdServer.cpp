@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
@@ -20,7 +21,6 @@
 namespace {
 
 const QString ServerProgram = QStringLiteral("/usr/sbin/firebird");
-const QString LibraryFolder = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
 const QString SystemSecurityDatabase = QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb");
 const QString PasswordFile = QStringLiteral("/etc/firebird/3.0/SYSDBA.password");
 constexpr int StartTimeoutMs = 15000;
@@ -56,6 +56,24 @@ bool accepts(int port)
     const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
     ::close(fd);
     return ok;
+}
+
+// The server's plugins, messages and character sets: under the build's multiarch folder on
+// Debian and its kin, elsewhere in one of the usual places.
+QString libraryFolder()
+{
+    QStringList candidates;
+#ifdef FIREBIRD_MULTIARCH
+    if (!QString::fromLatin1(FIREBIRD_MULTIARCH).isEmpty())
+        candidates
+            << QStringLiteral("/usr/lib/%1/firebird/3.0").arg(QLatin1String(FIREBIRD_MULTIARCH));
+#endif
+    candidates << QStringLiteral("/usr/lib64/firebird/3.0")
+               << QStringLiteral("/usr/lib/firebird/3.0") << QStringLiteral("/opt/firebird");
+    for (const QString &c : candidates)
+        if (QFileInfo(QDir(c).filePath(QStringLiteral("plugins"))).isDir())
+            return c;
+    return QString();
 }
 
 QString randomPassword()
@@ -97,8 +115,12 @@ bool FirebirdServer::writeRoot()
     if (!QDir().mkpath(root.path()) || !QDir().mkpath(root.filePath(QStringLiteral("lock"))) ||
         !QDir().mkpath(folder()))
         return fail(QStringLiteral("cannot make the server's folders in %1").arg(m_dir.path()));
+    const QString libraries = libraryFolder();
+    if (libraries.isEmpty())
+        return fail(QStringLiteral("no Firebird 3 library folder with plugins (package "
+                                   "firebird3.0-server-core)"));
     for (const char *part : {"plugins", "intl", "firebird.msg", "UDF", "lib"})
-        if (!QFile::link(QDir(LibraryFolder).filePath(QLatin1String(part)),
+        if (!QFile::link(QDir(libraries).filePath(QLatin1String(part)),
                          root.filePath(QLatin1String(part))))
             return fail(QStringLiteral("cannot link %1 into the server's folder").arg(part));
     const QString security = root.filePath(QStringLiteral("security.fdb"));

@@ -588,6 +588,13 @@ void TestCli::backupAndRestoreRefusals_data()
         << "FOLDER/notes.txt: ";
     QTest::newRow("check of a damaged copy") << QStringList{"check", "FOLDER/damaged.wdb"} << ""
                                              << "not sound";
+    QTest::newRow("backup of a server's catalogue")
+        << QStringList{"backup", "localhost/3099:FOLDER/test.wdb", "FOLDER/out.fbk"}
+        << "FOLDER/out.fbk"
+        << "is a catalogue on a server: back it up on the server";
+    QTest::newRow("check of a server's catalogue")
+        << QStringList{"check", "inet://localhost:3099/FOLDER/test.wdb"} << ""
+        << "is a catalogue on a server: check it on the server";
 }
 
 void TestCli::backupAndRestoreRefusals()

@@ -1,17 +1,22 @@
-#include "FirebirdServer.h"
-#include "tst_recordhost.h"
+#include "ServerWindowTest.h"
 #include "WindowTestHome.h"
 
 #include "Application.h"
 #include "MainWindow.h"
 #include "ServerDialog.h"
+#include "SingleInstance.h"
+#include "CommandLine.h"
+#include "FileVersion.h"
+#include "ForwardedPaths.h"
 
+#include <Catalogue.h>
 #include <CatalogueModel.h>
 #include <CatalogueNode.h>
 #include <CatalogueSession.h>
 #include <Engine.h>
 #include <FieldTable.h>
 #include <RecordCommands.h>
+#include <ServerPath.h>
 #include <SharedCatalogue.h>
 #include <WhiskyTree.h>
 
@@ -25,23 +30,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
-
-namespace {
-
-QStringList &logLines()
-{
-    static QStringList lines;
-    return lines;
-}
-
-void keepLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    logLines() << message;
-}
-
-} // namespace
+#include <thread>
 
 class TestServerWindow : public QObject {
     Q_OBJECT
@@ -50,29 +42,10 @@ class TestServerWindow : public QObject {
     QStringList m_errors;
     FirebirdServer m_server;
 
-    QString settingsFile() const
-    {
-        return m_home.filePath(QStringLiteral("cfg/Drammery/whiskyconf.ini"));
-    }
-    QString settingsText() const
-    {
-        QFile f(settingsFile());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-    // File > Open on server… with the test server's address and user.
+    QString settingsText() const { return TestSettingsText(m_home); }
     bool openThroughDialog(TWhiskyMain &w, const QString &name, bool remember)
     {
-        whenModal<ServerDialog>([this, name, remember](ServerDialog *d) {
-            d->HostEdit->setText(QStringLiteral("localhost"));
-            d->PortEdit->setText(QString::number(m_server.port()));
-            d->DatabaseEdit->setText(QDir(m_server.folder()).filePath(name));
-            d->UserEdit->setText(m_server.user().user);
-            d->PasswordEdit->setText(m_server.user().password);
-            d->RememberCheck->setChecked(remember);
-            d->accept();
-        });
-        w.OpenServerAct->trigger();
-        return w.FileName == m_server.databasePath(name);
+        return OpenServerThroughDialog(w, m_server, name, remember);
     }
     bool share(TWhiskyMain &w)
     {
@@ -106,12 +79,12 @@ private slots:
     {
         UseTestHome(m_home, m_errors);
         QVERIFY2(m_server.start(), qPrintable(m_server.error()));
-        qInstallMessageHandler(keepLog);
+        qInstallMessageHandler(KeepLoggedLine);
     }
     void init()
     {
         m_errors.clear();
-        QFile::remove(settingsFile());
+        QFile::remove(TestSettingsFile(m_home));
     }
     void cleanupTestCase()
     {
@@ -119,23 +92,16 @@ private slots:
         db::engine::shutdown();
     }
 
-    void passwordStaysOutUnlessRemembered_data()
-    {
-        QTest::addColumn<bool>("remember");
-        QTest::newRow("session only") << false;
-        QTest::newRow("remembered") << true;
-    }
     // Opened through the dialog: the caption names the host, the server path is the last
-    // catalogue; the password reaches the settings file only when remembered (then readable by
-    // the owner alone) and never a message or a log line.
-    void passwordStaysOutUnlessRemembered()
+    // catalogue; the password typed for the session reaches neither the settings file, nor a
+    // message or a log line (remembered logins, in the keyring, are tst_serverlogin's).
+    void passwordStaysOutOfSettings()
     {
-        QFETCH(bool, remember);
         const QString password = m_server.user().password;
         {
             db::CatalogueSession session;
             TWhiskyMain w(session, {});
-            QVERIFY(openThroughDialog(w, QStringLiteral("cellar.wdb"), remember));
+            QVERIFY(openThroughDialog(w, QStringLiteral("cellar.wdb"), false));
             QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
             QCOMPARE(w.windowTitle(), QStringLiteral("Drammery - cellar (localhost)"));
             QVERIFY(session.CatalogueDb.isRemote());
@@ -144,17 +110,15 @@ private slots:
         const QString text = settingsText();
         QVERIFY(text.contains(QStringLiteral("FileName=") +
                               m_server.databasePath(QStringLiteral("cellar.wdb"))));
-        QCOMPARE(text.contains(password), remember);
-        if (remember)
-            QCOMPARE(QFile::permissions(settingsFile()) & 0x0077, QFileDevice::Permissions());
-        for (const QString &line : logLines() + m_errors)
+        QVERIFY(!text.contains(password));
+        for (const QString &line : LoggedLines() + m_errors)
             QVERIFY2(!line.contains(password), qPrintable(line));
 
-        // The next start opens it again with what the file holds: the remembered login, or none.
+        // The next start tries the catalogue again, without a login to get in with.
         db::CatalogueSession session;
         TWhiskyMain again(session, {});
-        QCOMPARE(session.CatalogueDb.isConnected(), remember);
-        QCOMPARE(m_errors.isEmpty(), remember);
+        QVERIFY(!session.CatalogueDb.isConnected());
+        QVERIFY(!m_errors.isEmpty());
         QVERIFY(again.close());
     }
 
@@ -226,6 +190,91 @@ private slots:
         QCOMPARE(m_errors,
                  QStringList{QStringLiteral("Drammery|") + edit::UpdateConflictText + u'.'});
         QCOMPARE(nameShown(w, 1), QStringLiteral("theirs"));
+        QVERIFY(w.close());
+    }
+
+    // A later start given "-open=host/port:/path" hands the server path as it stands to the
+    // running window, which opens it there with the login it has.
+    void serverPathForwardedToRunningWindow()
+    {
+        const QString name = QStringLiteral("forwarded.wdb");
+        db::CatalogueSession session;
+        TWhiskyMain w(session, {});
+        QVERIFY(openThroughDialog(w, name, false));
+        w.OpenCatalogue(m_home.filePath(QStringLiteral("before.wdb")));
+        QVERIFY(!session.CatalogueDb.isRemote());
+
+        ForwardedPaths forwarded([&w](const QString &path) {
+            DrammeryApplication::Guarded([&] { w.OpenCatalogue(path); });
+        });
+        SingleInstance instance;
+        instance.setPathHandler([&forwarded](const QString &path) { forwarded.add(path); });
+        const QString channel = m_home.filePath(QStringLiteral("instance"));
+        QVERIFY(instance.listen(channel));
+
+        // What a second start does with its arguments, on a thread of its own as in its process.
+        QStringList paths;
+        for (const QString &path :
+             CataloguePaths({QStringLiteral("-open=") + m_server.databasePath(name)}))
+            paths << db::AbsoluteCataloguePath(path);
+        QCOMPARE(paths, QStringList{m_server.databasePath(name)});
+        std::atomic<int> handed{-1};
+        std::thread second([&] { handed = SingleInstance::ForwardPaths(paths, channel); });
+        QTRY_VERIFY_WITH_TIMEOUT(handed >= 0, 20000);
+        second.join();
+        QCOMPARE(handed.load(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.FileName, m_server.databasePath(name), 20000);
+        QVERIFY(session.CatalogueDb.isConnected() && session.CatalogueDb.isRemote());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Drammery - forwarded (localhost)"));
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+        QVERIFY(w.close());
+    }
+
+    // Back up and Check run beside the file, so a server's catalogue is backed up and checked on
+    // the server: the commands say so instead of failing; a local catalogue opened next has them.
+    void backupAndCheckAreTheServers()
+    {
+        db::CatalogueSession session;
+        TWhiskyMain w(session, {});
+        QVERIFY(openThroughDialog(w, QStringLiteral("tools.wdb"), false));
+        for (QAction *a : {w.BackupAct, w.CheckAct}) {
+            QVERIFY(!a->isEnabled());
+            QVERIFY2(a->statusTip().endsWith(QLatin1String("catalogue on the server")),
+                     qPrintable(a->statusTip()));
+        }
+        w.OpenCatalogue(m_home.filePath(QStringLiteral("local.wdb")));
+        QVERIFY(session.CatalogueDb.isConnected() && !session.CatalogueDb.isRemote());
+        for (QAction *a : {w.BackupAct, w.CheckAct})
+            QVERIFY(a->isEnabled() && a->statusTip().isEmpty());
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+        QVERIFY(w.close());
+    }
+
+    // A catalogue made with the embedded engine belongs to SYSDBA: another user may read and
+    // write it on the server but not share it, and is told who can.
+    void sharingAnotherUsersCatalogue()
+    {
+        const QString name = QStringLiteral("embedded.wdb");
+        {
+            db::CatalogueSession local;
+            QVERIFY(db::CreateOrOpenCatalogue(local, QDir(m_server.folder()).filePath(name),
+                                              db::VersionToNumber(3, ProgramFileVersion()),
+                                              {QStringLiteral("SYSDBA"), QString()},
+                                              [](const QString &) {}) == 0);
+            local.CatalogueDb.disconnect();
+        }
+        db::CatalogueSession session;
+        TWhiskyMain w(session, {});
+        QVERIFY(openThroughDialog(w, name, false));
+        QVERIFY(w.ShareAct->isEnabled());
+        whenModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+        w.ShareAct->trigger();
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.front().contains(QLatin1String("administrator of the server")),
+                 qPrintable(m_errors.front()));
+        QVERIFY2(!m_errors.front().contains(QLatin1String("ALTER")), qPrintable(m_errors.front()));
+        QVERIFY(w.ShareAct->isEnabled());
+        QVERIFY(!db::IsShared(session));
         QVERIFY(w.close());
     }
 
