@@ -1,5 +1,9 @@
-// GLib's headers name struct members "signals", which Qt defines as a keyword: they come first.
+// GLib's headers name struct members "signals", which Qt defines as a keyword (and the
+// precompiled Qt headers may already have).
+#pragma push_macro("signals")
+#undef signals
 #include <libsecret/secret.h>
+#pragma pop_macro("signals")
 
 #include "Keyring.h"
 
