@@ -175,7 +175,7 @@ QString StoredFieldText(db::Field field, const CatalogueNodeData &node)
 QString PlainFieldSql(db::Field field, const QString &text, bool forEdit)
 {
     switch (field) {
-    case F::Name: return db::QuoteValue(text);
+    case F::Name: return text.left(db::LookupValueLength); // bound, never written into SQL
     case F::Strength:
     case F::Price: return db::FloatToSql(text, QStringLiteral("0"));
     case F::Volume: return db::VolumeToSql(text);
