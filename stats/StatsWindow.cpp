@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -67,7 +68,7 @@ void fitLabels(const QChart *chart, QBarCategoryAxis *axis, QAbstractBarSeries *
         axis->setLabelsAngle(angle);
     }
     const bool counts = QFontMetrics(series->barSets().value(0)->labelFont())
-                                .horizontalAdvance(QString::number(largest)) +
+                                .horizontalAdvance(QLocale().toString(largest)) +
                             2 <=
                         room;
     if (series->isLabelsVisible() != counts)
@@ -330,6 +331,9 @@ void TStatsWindow::drawChart()
     chart->setTitle(QLatin1String(info.title));
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
+    // Counts read as the figures beside them do: "5,349", not "5349".
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(QLocale());
     auto *set = new QBarSet(QStringLiteral("Records"));
     set->setColor(QColor(BarColor));
     set->setBorderColor(QColor(BarColor).darker(130));
@@ -360,7 +364,7 @@ void TStatsWindow::drawChart()
     // Room beyond the longest bar for its label; whole numbers only.
     const qint64 step = tickStep(largest);
     counts->setRange(0, double((largest + largest / 8) / step + 1) * double(step));
-    counts->setLabelFormat(QStringLiteral("%d"));
+    counts->setLabelFormat(QStringLiteral("%.0f"));
     counts->setTickType(QValueAxis::TicksDynamic);
     counts->setTickAnchor(0);
     counts->setTickInterval(double(step));
