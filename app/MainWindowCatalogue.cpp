@@ -10,6 +10,7 @@
 #include "ShellTexts.h"
 
 #include <Catalogue.h>
+#include <FilterControls.h>
 #include <ServerPath.h>
 #include <SharedCatalogue.h>
 #include <CatalogueModel.h>
@@ -102,6 +103,10 @@ void TWhiskyMain::OpenCatalogue(const QString &path)
 
 void TWhiskyMain::RefreshCatalogue()
 {
+    // A search pause or change event that ends while the last backup is written must not attach
+    // the closed catalogue again.
+    if (m_closed)
+        return;
     m_model->setViewChoices(currentChoices());
     BusyCursor busy;
     m_model->RefreshCatalogue();
@@ -229,6 +234,7 @@ void TWhiskyMain::Closing(bool interactive)
     if (m_closed)
         return;
     m_closed = true;
+    m_controls->SearchTimer.stop();
     m_model->cancelLoading();
     if (m_foldersReady)
         DrammeryApplication::Guarded([this] { SaveSettingsFromWindow(); });

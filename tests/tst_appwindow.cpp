@@ -10,6 +10,7 @@
 #include <CatalogueSession.h>
 #include <DbError.h>
 #include <Engine.h>
+#include <FilterControls.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -191,6 +193,14 @@ private slots:
             w.viewChoices().SortField = 5;
             w.viewChoices().sortDescending = true;
             QVERIFY(w.close());
+            QVERIFY(!session.CatalogueDb.isConnected());
+
+            // A search pause ending after the close (as while a slow backup is written) reads
+            // nothing and leaves the catalogue closed.
+            QTimer &pause = w.findChild<FilterControls *>()->SearchTimer;
+            QSignalSpy ended(&pause, &QTimer::timeout);
+            pause.start(0);
+            QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
             QVERIFY(!session.CatalogueDb.isConnected());
         }
         QFile ini(settingsFile());
