@@ -323,6 +323,35 @@ QList<int> fieldListArgument(const QString &value)
 
 QChar charArgument(const QString &value) { return value.isEmpty() ? QChar() : value[0]; }
 
+QCommandLineOption duplicatesOption(bool canMerge)
+{
+    return {QStringLiteral("duplicates"),
+            canMerge ? QStringLiteral("Records the catalogue already holds: merge them field by "
+                                      "field (the default), skip them, or import them anyway "
+                                      "as new records.")
+                     : QStringLiteral("Records the catalogue already holds (the same name, "
+                                      "distillery and age): import them anyway as new records "
+                                      "(the default), or skip them."),
+            canMerge ? QStringLiteral("merge|skip|import") : QStringLiteral("import|skip")};
+}
+
+exchange::DuplicateChoice duplicatesArgument(const QCommandLineParser &parser, bool canMerge)
+{
+    using exchange::DuplicateChoice;
+    if (!parser.isSet(QStringLiteral("duplicates")))
+        return canMerge ? DuplicateChoice::Merge : DuplicateChoice::ImportAnyway;
+    const QString value = parser.value(QStringLiteral("duplicates"));
+    if (value == QLatin1String("import"))
+        return DuplicateChoice::ImportAnyway;
+    if (value == QLatin1String("skip"))
+        return DuplicateChoice::Skip;
+    if (value == QLatin1String("merge") && canMerge)
+        return DuplicateChoice::Merge;
+    failUsage(QStringLiteral("--duplicates: \"%1\" is not one of %2")
+                  .arg(value, canMerge ? QStringLiteral("merge, skip or import")
+                                       : QStringLiteral("import or skip")));
+}
+
 std::unique_ptr<exchange::ProgressReporter> terminalProgress()
 {
     if (!::isatty(STDERR_FILENO))

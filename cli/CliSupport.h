@@ -3,6 +3,7 @@
 #include <CatalogueSession.h>
 #include <Services.h>
 #include <CsvFormat.h>
+#include <ImportTally.h>
 #include <ProgressReporter.h>
 #include <XmlImportMode.h>
 
@@ -78,6 +79,12 @@ int fieldArgument(const QString &value, const QString &option);
 QList<int> fieldListArgument(const QString &value);
 // A delimiter or qualifier option: its first character; an empty value means none.
 QChar charArgument(const QString &value);
+
+// The --duplicates option of an import: what it does with a record the catalogue already holds.
+// Merging is offered where the import can merge (`canMerge`), and is then the default, as in the
+// window; a value not offered ends with 2.
+QCommandLineOption duplicatesOption(bool canMerge);
+exchange::DuplicateChoice duplicatesArgument(const QCommandLineParser &parser, bool canMerge);
 
 // Progress on stderr when stderr is a terminal; nothing otherwise.
 std::unique_ptr<exchange::ProgressReporter> terminalProgress();

@@ -13,6 +13,7 @@ int runImportCsv(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.addOptions({
+        duplicatesOption(false),
         {QStringLiteral("fields"),
          QStringLiteral("The field of each file column, by number or name, joined by \",\"."),
          QStringLiteral("LIST")},
@@ -32,6 +33,7 @@ int runImportCsv(const QStringList &arguments)
         {QStringLiteral("CATALOGUE"), QStringLiteral("FILE")});
     const QString path = parser.positionalArguments().at(0);
     const QString file = parser.positionalArguments().at(1);
+    const exchange::DuplicateChoice duplicates = duplicatesArgument(parser, false);
     exchange::CsvSettings settings =
         storedCsvSettings(QList<int>(CsvImportFields.begin(), CsvImportFields.end()));
     if (parser.isSet(QStringLiteral("fields")))
@@ -56,7 +58,7 @@ int runImportCsv(const QStringList &arguments)
     OpenCatalogue c = openCatalogue(path, Access::Write);
     const auto progress = terminalProgress();
     try {
-        exchange::ImportCsv(*c.session, settings, file, progress.get());
+        exchange::ImportCsv(*c.session, settings, file, progress.get(), duplicates);
     } catch (...) {
         discardCreatedCatalogue(c, path);
         throw;

@@ -38,6 +38,7 @@ int runImportXml(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.addOptions({
+        duplicatesOption(true),
         {QStringLiteral("mode"), QStringLiteral("overwrite, if-empty or skip, for every field."),
          QStringLiteral("MODE")},
         {QStringLiteral("field"),
@@ -55,6 +56,7 @@ int runImportXml(const QStringList &arguments)
         {QStringLiteral("CATALOGUE"), QStringLiteral("FILE")});
     const QString path = parser.positionalArguments().at(0);
     const QString file = parser.positionalArguments().at(1);
+    const exchange::DuplicateChoice duplicates = duplicatesArgument(parser, true);
 
     exchange::XmlImportModes modes = storedXmlModes();
     if (parser.isSet(QStringLiteral("mode")))
@@ -71,7 +73,7 @@ int runImportXml(const QStringList &arguments)
     OpenCatalogue c = openCatalogue(path, Access::Write);
     const auto progress = terminalProgress();
     try {
-        exchange::ImportXmlFile(*c.session, modes, file, progress.get());
+        exchange::ImportXmlFile(*c.session, modes, file, progress.get(), duplicates);
     } catch (...) {
         discardCreatedCatalogue(c, path);
         throw;

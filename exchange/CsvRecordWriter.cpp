@@ -17,23 +17,37 @@ namespace {
 
 constexpr std::size_t MaxPreparedInserts = 64;
 
-QVariant convert(db::Field field, const QString &value)
+// A number as stored; `unread` when the text is none (or no volume above 0) and the fallback is
+// stored in its place.
+QString number(db::Field field, const QString &text, bool &unread)
 {
     using db::Field;
+    // The rating is read as a decimal, as every version of the import has read it.
+    if (field == Field::Rating || db::fieldInfo(field).kind == db::FieldKind::Decimal) {
+        // A volume of 0 would break every read of the computed price per litre.
+        const bool volume = field == Field::Volume;
+        const QString stored =
+            volume ? db::VolumeToSql(text) : db::FloatToSql(text, QStringLiteral("0"));
+        double v = 0;
+        // The text is read again only when its fallback was stored.
+        unread = stored == (volume ? QStringView(u"0.7") : QStringView(u"0")) &&
+                 !(db::ReadUserFloat(text, v) && (v > 0 || !volume));
+        return stored;
+    }
+    const QString stored = db::IntToSql(text);
+    qint32 v = 0;
+    unread = stored == u"0" && !db::ReadInt32(text, v);
+    return stored;
+}
+
+QVariant convert(db::Field field, const QString &value, bool &unread)
+{
     const db::FieldInfo &info = db::fieldInfo(field);
     switch (info.kind) {
     case db::FieldKind::Text:
     case db::FieldKind::Lookup: return value.left(db::LookupValueLength);
     case db::FieldKind::Number:
-        // The rating is read as a decimal, as every version of the import has read it.
-        if (field == Field::Rating)
-            return db::FloatToSql(value, QStringLiteral("0"));
-        return db::IntToSql(value);
-    case db::FieldKind::Decimal:
-        // A volume of 0 would break every read of the computed price per litre.
-        if (field == Field::Volume)
-            return db::VolumeToSql(value);
-        return db::FloatToSql(value, QStringLiteral("0"));
+    case db::FieldKind::Decimal: return number(field, value, unread);
     case db::FieldKind::Date: {
         // The user's notation; any other text goes to the engine as a date literal.
         const QDate date = db::parseUserDate(value);
@@ -76,10 +90,13 @@ CsvRecord ConvertCsvRow(const CsvRow &row, const QList<int> &fields, QDate today
         const auto field = db::fieldOf(fields[k]);
         if (!field || !db::fieldInfo(*field).csvImport || value.isEmpty())
             continue;
-        CsvValue converted{int(*field), convert(*field, value)};
-        const auto same =
-            std::find_if(record.values.begin(), record.values.end(),
-                         [&](const CsvValue &v) { return v.field == converted.field; });
+        bool unread = false;
+        CsvValue converted{int(*field), convert(*field, value, unread)};
+        const auto sameField = [&](const CsvValue &v) { return v.field == converted.field; };
+        std::erase_if(record.unread, sameField);
+        if (unread)
+            record.unread.push_back({converted.field, value});
+        const auto same = std::find_if(record.values.begin(), record.values.end(), sameField);
         if (same != record.values.end())
             *same = std::move(converted);
         else

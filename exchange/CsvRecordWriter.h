@@ -42,6 +42,9 @@ struct CsvValue {
 struct CsvRecord {
     qint64 line = 0;
     std::vector<CsvValue> values;
+    // The file's text of numbers that read as none (or as no volume above 0): their fallback, 0
+    // (0.7 for a volume), is what the record stores.
+    std::vector<CsvValue> unread;
     qint64 droppedControls = 0; // control characters left out (see db::DropControlCharacters)
     BottleInput bottle;
     QString bottleProblem; // "Field: reason" for the first bottle value that is refused

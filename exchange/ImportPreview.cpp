@@ -46,6 +46,22 @@ QString fieldName(int position)
 
 constexpr QLatin1StringView NewMark(" (new)");
 
+// A number as the catalogue stores it, in the user's notation as the tree shows it.
+QString userNumber(QString stored) { return stored.replace(u'.', db::decimalSeparator()); }
+
+// Why a number of the file is stored as its fallback (`stored` as shown).
+QString unreadReason(int field, const QString &text, const QString &stored)
+{
+    double v = 0;
+    const QString what = field == int(db::Field::Volume) && db::ReadUserFloat(text, v)
+                             ? QStringLiteral("a volume above 0")
+                         : db::fieldInfo(db::Field(field)).kind == db::FieldKind::Number &&
+                                 field != int(db::Field::Rating)
+                             ? QStringLiteral("a whole number")
+                             : QStringLiteral("a number");
+    return QStringLiteral("\u201C%1\u201D is not %2; %3 is stored").arg(text, what, stored);
+}
+
 } // namespace
 
 // The lookup lists as the catalogue holds them, read once each, and the values the file adds.
@@ -171,8 +187,14 @@ public:
                 text = v.value.toString();
                 if (const auto why = outOfRange(m_preview.m_limits, v.field, text))
                     out.reasons.insert(column, *why);
+                text = userNumber(text);
             }
             out.cells[column] = text;
+        }
+        for (const CsvValue &v : record.unread) {
+            const int column = int(m_preview.m_positions.indexOf(v.field));
+            out.warnings.insert(column,
+                                unreadReason(v.field, v.value.toString(), out.cells[column]));
         }
         if (!out.reasons.isEmpty()) {
             const int column = out.reasons.constBegin().key();
@@ -184,6 +206,7 @@ public:
             out.action = QStringLiteral("Skipped: already in the catalogue");
         } else {
             ++sum.tally.created;
+            sum.unreadNumbers += out.warnings.size();
             out.action = duplicate ? QStringLiteral("New, although in the catalogue")
                                    : QStringLiteral("New");
         }
@@ -313,6 +336,7 @@ public:
             default:
                 if (const auto why = outOfRange(m_preview.m_limits, v.position, v.literal))
                     row.reasons.insert(column, *why);
+                text = userNumber(v.literal);
             }
             m_matcher.written(id, v.position, stored);
             if (column >= 0)
@@ -445,6 +469,7 @@ QVariant ImportPreview::data(const QModelIndex &index, int role) const
     const PreviewRow &row = m_rows[size_t(index.row())];
     const int field = index.column() - FirstFieldColumn;
     const QString reason = field >= 0 ? row.reasons.value(field) : QString();
+    const QString warning = field >= 0 ? row.warnings.value(field) : QString();
     switch (role) {
     case Qt::DisplayRole:
         if (index.column() == LineColumn)
@@ -453,11 +478,17 @@ QVariant ImportPreview::data(const QModelIndex &index, int role) const
             return row.action;
         return row.cells.value(field);
     case Qt::ToolTipRole:
+        return !reason.isEmpty() ? QVariant(reason) : warning.isEmpty() ? QVariant() : warning;
     case ReasonRole: return reason.isEmpty() ? QVariant() : QVariant(reason);
+    case WarningRole: return warning.isEmpty() ? QVariant() : QVariant(warning);
     case Qt::ForegroundRole:
-        return reason.isEmpty() && !(index.column() == ActionColumn && row.action == u"Fails")
-                   ? QVariant()
-                   : QVariant(QColor(Qt::red));
+        if (!reason.isEmpty() || (index.column() == ActionColumn && row.action == u"Fails"))
+            return QColor(Qt::red);
+        return warning.isEmpty() ? QVariant() : QVariant(QColor(0x9a, 0x5b, 0x00));
+    case Qt::BackgroundRole:
+        // Stored, but not as the file says: a warning, not a refusal.
+        return warning.isEmpty() || !reason.isEmpty() ? QVariant()
+                                                      : QVariant(QColor(0xff, 0xf1, 0xb8));
     default: return {};
     }
 }
@@ -493,6 +524,9 @@ QString PreviewSummaryText(const PreviewSummary &s, DuplicateChoice duplicates)
         lines << QStringLiteral("List values added: %1").arg(lists);
     for (auto it = s.skippedBecause.constBegin(); it != s.skippedBecause.constEnd(); ++it)
         lines << QStringLiteral("Passed over: %1 %2").arg(locale.toString(it.value()), it.key());
+    if (s.unreadNumbers > 0)
+        lines << QStringLiteral("Values that are not numbers, stored as 0 (a volume as %1): %2")
+                     .arg(locale.toString(0.7), locale.toString(s.unreadNumbers));
     if (s.failing > 0)
         lines << QStringLiteral("The import would stop at the first of %1 record(s) it refuses "
                                 "and write nothing. %2")

@@ -28,6 +28,7 @@ struct PreviewSummary {
     ImportTally tally;                    // new, merged, matching, skipped records; new list values
     QMap<QString, qint64> skippedBecause; // records passed over, by reason
     qint64 failing = 0;                   // records the import refuses
+    qint64 unreadNumbers = 0;             // values written that are no number: 0 is stored
     QString firstFailure;                 // where the import would stop, and why
     bool finished = false;
 };
@@ -36,8 +37,9 @@ struct PreviewSummary {
 struct PreviewRow {
     qint64 line = 0;
     QString action;
-    QStringList cells;           // one per field written
-    QHash<int, QString> reasons; // cells that fail, by column
+    QStringList cells;            // one per field written
+    QHash<int, QString> reasons;  // cells that fail, by column
+    QHash<int, QString> warnings; // cells stored otherwise than the file says, by column
 };
 
 // The preview of a CSV or XML import: reads the file once, a record at a time, converting and
@@ -52,6 +54,8 @@ public:
     static constexpr int TableRows = 100;
     enum Column { LineColumn, ActionColumn, FirstFieldColumn };
     static constexpr int ReasonRole = Qt::UserRole + 1; // why a cell fails; empty when it does not
+    // What a cell stores in place of the file's value; empty when it stores that value.
+    static constexpr int WarningRole = Qt::UserRole + 2;
 
     ImportPreview(db::CatalogueSession &s, const CsvSettings &settings, const QString &path,
                   DuplicateChoice duplicates, QObject *parent = nullptr);

@@ -3,11 +3,13 @@
 #include "TestPictures.h"
 
 #include "CsvExport.h"
+#include "CsvImport.h"
 #include "DataAccess.h"
 #include "QueryBuilder.h"
 #include "StatsText.h"
 #include "Transaction.h"
 #include "XmlExport.h"
+#include "XmlImport.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,6 +91,8 @@ void fill(TestCatalogue &c)
 
 } // namespace
 
+Q_DECLARE_METATYPE(exchange::DuplicateChoice)
+
 class TestCli : public QObject {
     Q_OBJECT
 
@@ -104,6 +108,8 @@ private slots:
     void failingImportChangesNothing();
     void failedImportLeavesNoNewCatalogue();
     void csvImportAddsRecords();
+    void duplicatesAsTheWindowImports_data();
+    void duplicatesAsTheWindowImports();
     void listMatchesTheQueryBuilder_data();
     void listMatchesTheQueryBuilder();
     void statsMatchSqlAggregates();
@@ -163,6 +169,13 @@ void TestCli::usage_data()
     QTest::newRow("unknown option")
         << QStringList{QStringLiteral("stats"), QStringLiteral("x.wdb"), QStringLiteral("--frob")}
         << 2 << QString();
+    for (const char *bad : {"import-csv:merge", "import-csv:Skip", "import-xml:sometimes"}) {
+        const QStringList parts = QString::fromLatin1(bad).split(u':');
+        QTest::addRow("%s --duplicates %s", qPrintable(parts[0]), qPrintable(parts[1]))
+            << QStringList{parts[0], QStringLiteral("x.wdb"), QStringLiteral("in"),
+                           QStringLiteral("--duplicates"), parts[1]}
+            << 2 << QString();
+    }
     QTest::newRow("missing file") << QStringList{QStringLiteral("list"),
                                                  QStringLiteral("/nonexistent/x.wdb")}
                                   << 1 << QString();
@@ -355,6 +368,80 @@ void TestCli::csvImportAddsRecords()
         QStringLiteral("Port Ellen"));
     QCOMPARE(c.scalar(QStringLiteral(R"(SELECT "name" FROM whisky WHERE "age" = 21)")),
              QStringLiteral("Islay; Cask"));
+}
+
+void TestCli::duplicatesAsTheWindowImports_data()
+{
+    QTest::addColumn<bool>("isXml");
+    QTest::addColumn<QStringList>("options"); // the command line's choice; none for the default
+    QTest::addColumn<exchange::DuplicateChoice>("choice"); // the window's
+    QTest::addColumn<int>("added");
+
+    using exchange::DuplicateChoice;
+    const auto choice = [](const char *value) {
+        return QStringList{QStringLiteral("--duplicates"), QLatin1String(value)};
+    };
+    QTest::newRow("CSV default") << false << QStringList{} << DuplicateChoice::ImportAnyway << 2;
+    QTest::newRow("CSV import") << false << choice("import") << DuplicateChoice::ImportAnyway << 2;
+    QTest::newRow("CSV skip") << false << choice("skip") << DuplicateChoice::Skip << 1;
+    QTest::newRow("XML default") << true << QStringList{} << DuplicateChoice::Merge << 1;
+    QTest::newRow("XML merge") << true << choice("merge") << DuplicateChoice::Merge << 1;
+    QTest::newRow("XML skip") << true << choice("skip") << DuplicateChoice::Skip << 1;
+    QTest::newRow("XML import") << true << choice("import") << DuplicateChoice::ImportAnyway << 2;
+}
+
+// A file holding a record of the catalogue and a new one: the command line stores what the
+// window's import stores with the same choice.
+void TestCli::duplicatesAsTheWindowImports()
+{
+    QFETCH(bool, isXml);
+    QFETCH(QStringList, options);
+    QFETCH(exchange::DuplicateChoice, choice);
+    QFETCH(int, added);
+    TestCatalogue byCli, byWindow;
+    fill(byCli);
+    fill(byWindow);
+    const QString input = byCli.folder() + QStringLiteral("/in");
+    writeFile(input, isXml ? QByteArray("<whiskydb><whisky><name>Glen X</name><age>12</age>"
+                                        "<strength>40</strength><nose>Changed</nose></whisky>"
+                                        "<whisky><name>New Dram</name><age>5</age></whisky>"
+                                        "</whiskydb>")
+                           : QByteArray("Glen X;Glen Dee;12\nNew Dram;Ardmore;5\n"));
+    const exchange::CsvSettings csv{{0, 16, 1}, u';', u'"', false};
+    exchange::XmlImportModes modes;
+    modes.fill(exchange::XmlImportMode::Overwrite);
+    try {
+        if (isXml)
+            exchange::ImportXmlFile(byWindow.session(), modes, input, nullptr, choice);
+        else
+            exchange::ImportCsv(byWindow.session(), csv, input, nullptr, choice);
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    release(byCli);
+    release(byWindow);
+    const QStringList how =
+        isXml ? QStringList{QStringLiteral("--mode"), QStringLiteral("overwrite")}
+              : QStringList{QStringLiteral("--fields"), QStringLiteral("Name,Distillery,Age")};
+    const Run r =
+        cli(QStringList{isXml ? QStringLiteral("import-xml") : QStringLiteral("import-csv"),
+                        byCli.path(), input} +
+            how + options);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+
+    for (TestCatalogue *c : {&byCli, &byWindow}) {
+        QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM whisky")).toInt(), 6 + added);
+        release(*c);
+    }
+    const auto listed = [&](TestCatalogue &c) {
+        return cli({QStringLiteral("list"), c.path(), QStringLiteral("--json")}).out;
+    };
+    const QString stored = listed(byCli);
+    QVERIFY(stored.contains(QLatin1String("New Dram")));
+    QCOMPARE(stored, listed(byWindow));
+    QCOMPARE(
+        byCli.scalar(QStringLiteral(R"(SELECT COUNT(*) FROM whisky WHERE "nose" = 'Changed')")),
+        byWindow.scalar(QStringLiteral(R"(SELECT COUNT(*) FROM whisky WHERE "nose" = 'Changed')")));
 }
 
 void TestCli::listMatchesTheQueryBuilder_data()

@@ -17,6 +17,8 @@ Q_DECLARE_METATYPE(exchange::DuplicateChoice)
 namespace {
 
 const CsvSettings Csv{{0, 16, 1, 6}, u';', u'"', false}; // Name, Distillery, Age, Date Added
+// Name, Age, Strength, Volume, Price, Rating
+const CsvSettings NumbersCsv{{0, 1, 2, 3, 4, 5}, u';', u'"', false};
 
 QString writeFile(const TestCatalogue &c, const QString &name, const QByteArray &bytes)
 {
@@ -89,6 +91,8 @@ private slots:
     void refusedFirstByThePreview();
     void tableHoldsTheFirstRecordsWhileTheSummaryCountsOn();
     void changedFileIsNoticed();
+    void numbersInTheUserNotation_data();
+    void numbersInTheUserNotation();
     void endOfImportMessage_data();
     void endOfImportMessage();
 };
@@ -270,6 +274,107 @@ void TestImportPreview::changedFileIsNoticed()
     QVERIFY(!p->fileChanged());
     writeFile(c, QStringLiteral("in.csv"), "A;;1;;\r\nB;;2;;\r\n");
     QVERIFY(p->fileChanged());
+}
+
+void TestImportPreview::numbersInTheUserNotation_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("isXml");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("cells");    // Age, Strength, Volume, Price, Rating
+    QTest::addColumn<QStringList>("warnings"); // the same cells' warnings
+    QTest::addColumn<QString>("summary");      // the summary's line on them; empty for none
+    QTest::addColumn<QString>("stored");       // age/strength/volume/price/rating as stored
+
+    const QString twelve = QStringLiteral("\u201Ctwelve\u201D is not a whole number; 0 is stored");
+    QTest::newRow("CSV, English") << "en_US" << false
+                                  << QByteArray("Glen N;twelve;46.3;big;129.5;8;\r\n")
+                                  << QStringList{"0", "46.3", "0.7", "129.5", "8"}
+                                  << QStringList{twelve, "",
+                                                 "\u201C"
+                                                 "big\u201D is not a number; 0.7 is stored",
+                                                 "", ""}
+                                  << "Values that are not numbers, stored as 0 (a volume as 0.7): 2"
+                                  << "0/46.3/0.7/129.5/8";
+    QTest::newRow("CSV, German") << "de_DE" << false
+                                 << QByteArray("Glen N;twelve;46,3;0;1.5e2;gut;\r\n")
+                                 << QStringList{"0", "46,3", "0,7", "150", "0"}
+                                 << QStringList{twelve, "",
+                                                "\u201C"
+                                                "0\u201D is not a volume above 0; 0,7 is stored",
+                                                "", "\u201Cgut\u201D is not a number; 0 is stored"}
+                                 << "Values that are not numbers, stored as 0 (a volume as 0,7): 3"
+                                 << "0/46.3/0.7/150/0";
+    QTest::newRow("CSV, German, numbers read")
+        << "de_DE" << false << QByteArray("Glen N;12;46,3;0,75;129.5;8;\r\n")
+        << QStringList{"12", "46,3", "0,75", "129,5", "8"} << QStringList{"", "", "", "", ""} << ""
+        << "12/46.3/0.75/129.5/8";
+    QTest::newRow("XML, German")
+        << "de_DE" << true
+        << xml(whisky("Glen N", "12",
+                      "<strength>46.3</strength><volume>0.75</volume><price>129.5</price>"
+                      "<rating>8</rating>"))
+        << QStringList{"12", "46,3", "0,75", "129,5", "8"} << QStringList{"", "", "", "", ""} << ""
+        << "12/46.3/0.75/129.5/8";
+}
+
+// Numbers are shown as the tree shows them; a value the import stores as 0 (0.7 for a volume)
+// because it is no number is marked with the reason, counted, and still imported.
+void TestImportPreview::numbersInTheUserNotation()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, isXml);
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, cells);
+    QFETCH(QStringList, warnings);
+    QFETCH(QString, summary);
+    QFETCH(QString, stored);
+    QLocale::setDefault(QLocale(locale));
+    TestCatalogue c;
+    const QString path = writeFile(c, QStringLiteral("in"), file);
+    XmlImportModes modes;
+    modes.fill(XmlImportMode::Overwrite);
+    const auto p =
+        isXml ? std::make_unique<ImportPreview>(c.session(), modes, path, DuplicateChoice::Merge)
+              : std::make_unique<ImportPreview>(c.session(), NumbersCsv, path,
+                                                DuplicateChoice::ImportAnyway);
+    while (p->step(1000)) {
+    }
+    QCOMPARE(p->summary().failing, 0);
+    QCOMPARE(p->rowCount(), 1);
+    const char *headers[] = {"Age", "Strength", "Volume", "Price", "Rating"};
+    QStringList shown, marked;
+    for (const char *header : headers) {
+        shown << cell(*p, 0, header);
+        int column = 0;
+        while (p->headerData(column, Qt::Horizontal).toString() != QLatin1String(header))
+            ++column;
+        const QModelIndex at = p->index(0, column);
+        marked << at.data(ImportPreview::WarningRole).toString();
+        QCOMPARE(at.data(Qt::ToolTipRole).toString(), marked.last());
+        QVERIFY(at.data(ImportPreview::ReasonRole).isNull());
+    }
+    QCOMPARE(shown, cells);
+    QCOMPARE(marked, warnings);
+    QCOMPARE(p->summary().unreadNumbers, qint64(warnings.size() - warnings.count(QString())));
+    const QStringList lines = PreviewSummaryText(p->summary(), DuplicateChoice::ImportAnyway)
+                                  .split(u'\n')
+                                  .filter(QStringLiteral("not numbers"));
+    QCOMPARE(lines.join(u'\n'), summary);
+
+    try {
+        if (isXml)
+            ImportXmlFile(c.session(), modes, path, nullptr, DuplicateChoice::Merge);
+        else
+            ImportCsv(c.session(), NumbersCsv, path, nullptr, DuplicateChoice::ImportAnyway);
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    QLocale::setDefault(QLocale::c());
+    QStringList values;
+    for (const char *column : {"age", "strength", "volume", "price", "rating"})
+        values << c.scalar(QStringLiteral(R"(SELECT "%1" FROM whisky)").arg(QLatin1String(column)));
+    QCOMPARE(values.join(u'/'), stored);
 }
 
 void TestImportPreview::endOfImportMessage_data()
