@@ -406,7 +406,7 @@ void TestCli::duplicatesAsTheWindowImports()
                                         "<strength>40</strength><nose>Changed</nose></whisky>"
                                         "<whisky><name>New Dram</name><age>5</age></whisky>"
                                         "</whiskydb>")
-                           : QByteArray("Glen X;Glen Dee;12\nNew Dram;Ardmore;5\n"));
+                           : QByteArray("Glen X;Glen Dee;12;\nNew Dram;Ardmore;5;\n"));
     const exchange::CsvSettings csv{{0, 16, 1}, u';', u'"', false};
     exchange::XmlImportModes modes;
     modes.fill(exchange::XmlImportMode::Overwrite);
