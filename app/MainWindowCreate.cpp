@@ -100,13 +100,17 @@ void TWhiskyMain::CreateLayout()
          OwnedGroup, TastedGroup, BookmarkedGroup},
         m_choices,
         [this] {
+            // The refill restarts the heights' pass; resumed first in case it fails.
+            WhiskyTreeView->resumeBackground();
             RefreshCatalogue();
             UpdateStatusLine();
         },
         this);
     m_controls->addDrinkSoonGroup(DrinkSoonGroup);
-    // Typing means a new search is coming: the rows of the last one stop at once.
+    // Typing means a new search is coming: the rows of the last one stop at once, and measuring
+    // them rests so the search pause runs out on time.
     connect(m_controls, &FilterControls::searchTyped, m_model, &CatalogueModel::cancelLoading);
+    connect(m_controls, &FilterControls::searchTyped, WhiskyTreeView, &WhiskyTree::holdBackground);
 
     m_status = new QLabel(this);
     statusBar()->addWidget(m_status, 1);

@@ -31,9 +31,11 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <ctime>
@@ -378,22 +380,38 @@ public:
         m_reset = false;
         m_fired = m_painted = -1;
         m_clock.start();
+        m_cpuArmed = bench::processCpuMs();
     }
     bool done() const { return m_painted >= 0; }
+    // Runs the event loop until the paint or for at most timeoutMs; waiting, not spinning, so
+    // the CPU figures are the application's own.
+    void wait(int timeoutMs)
+    {
+        if (done())
+            return;
+        QTimer::singleShot(timeoutMs, &m_wait, &QEventLoop::quit);
+        m_wait.exec();
+    }
     double paintedMs() const { return double(m_painted) / 1e6; }
     double refillMs() const { return double(m_painted - m_fired) / 1e6; }
     double pauseMs() const { return double(m_fired) / 1e6; }
+    double paintedCpuMs() const { return m_cpuPainted - m_cpuArmed; }
+    double refillCpuMs() const { return m_cpuPainted - m_cpuFired; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_pause && event->type() == QEvent::Timer && m_armed && m_fired < 0)
+        if (watched == m_pause && event->type() == QEvent::Timer && m_armed && m_fired < 0) {
             m_fired = m_clock.nsecsElapsed();
+            m_cpuFired = bench::processCpuMs();
+        }
         if (watched != m_viewport || event->type() != QEvent::Paint || !m_armed || !m_reset)
             return false;
         m_armed = false;
         static_cast<QObject *>(m_viewport)->event(event);
         m_painted = m_clock.nsecsElapsed();
+        m_cpuPainted = bench::processCpuMs();
+        m_wait.quit();
         return true;
     }
 
@@ -401,10 +419,12 @@ private:
     QWidget *m_viewport;
     QObject *m_pause = nullptr;
     QElapsedTimer m_clock;
+    QEventLoop m_wait;
     bool m_armed = false;
     bool m_reset = false;
     qint64 m_fired = -1;
     qint64 m_painted = -1;
+    double m_cpuArmed = 0, m_cpuFired = 0, m_cpuPainted = 0;
 };
 
 // Until the window is idle: no search pending, no refill streaming.
@@ -442,18 +462,17 @@ void measureKeystroke(const QString &folder, int records, int runs)
     FirstPaint paint(w.tree()->viewport(), w.model(), controls->SearchTimer);
     QLineEdit *edit = w.FindEdit->lineEdit();
     edit->setFocus();
-    std::vector<double> narrow[3], widen[3];
+    std::vector<double> narrow[5], widen[5];
     const auto press = [&](Qt::Key key, std::vector<double> *into) {
         paint.arm();
         QTest::keyClick(edit, key, Qt::NoModifier, 0);
-        QElapsedTimer t;
-        t.start();
-        while (!paint.done() && t.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        paint.wait(60000);
         if (paint.done()) {
             into[0].push_back(paint.paintedMs());
             into[1].push_back(paint.refillMs());
             into[2].push_back(paint.pauseMs());
+            into[3].push_back(paint.paintedCpuMs());
+            into[4].push_back(paint.refillCpuMs());
         }
         settle(w);
     };
@@ -478,6 +497,13 @@ void measureKeystroke(const QString &folder, int records, int runs)
         bench::report(
             QStringLiteral("keystroke %1 %2: key to search pause over, wall").arg(n, what),
             median(times[2]), "ms");
+        bench::report(
+            QStringLiteral("keystroke %1 %2: key to first screen painted, cpu").arg(n, what),
+            median(times[3]), "ms");
+        bench::report(
+            QStringLiteral("keystroke %1 %2: search pause over to first screen painted, cpu")
+                .arg(n, what),
+            median(times[4]), "ms");
     }
     w.close();
 }

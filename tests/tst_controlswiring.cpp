@@ -91,7 +91,10 @@ private slots:
 
         QTest::keyClicks(w.FindEdit->lineEdit(), QStringLiteral("glen"));
         QCOMPARE(refills.count(), 0);
+        // Measuring rests while the search is pending and goes on with its rows.
+        QVERIFY(w.tree()->isBackgroundHeld());
         QTRY_COMPARE_WITH_TIMEOUT(refills.count(), 1, 5 * FilterControls::SearchDelayMs);
+        QVERIFY(!w.tree()->isBackgroundHeld());
         QTest::qWait(2 * FilterControls::SearchDelayMs);
         QCOMPARE(refills.count(), 1);
         QCOMPARE(w.statusText(), QStringLiteral("Visible records 2 of 3"));

@@ -85,6 +85,8 @@ private slots:
     void settlingKeepsTopRowInPlace();
     void selWIDSelectsAndScrolls();
     void expandingLoadsAndMeasuresChildren();
+    void heldBackgroundWaits_data();
+    void heldBackgroundWaits();
 };
 
 void TestWhiskyTree::setup()
@@ -291,6 +293,54 @@ void TestWhiskyTree::expandingLoadsAndMeasuresChildren()
     f.model.finishLoading(); // every row, as these checks count them
     for (int r = 0; r < f.model.rowCount(); ++r)
         QVERIFY(!f.tree.isExpanded(f.model.index(r, 0)));
+}
+
+void TestWhiskyTree::heldBackgroundWaits_data()
+{
+    QTest::addColumn<bool>("resize");
+    QTest::addColumn<bool>("refill"); // else resumed
+    QTest::newRow("resumed") << false << false;
+    QTest::newRow("refilled") << false << true;
+    QTest::newRow("width changed, then resumed") << true << false;
+}
+
+// While a search is pending the background pass measures nothing, also when the width changes;
+// a refill or resumeBackground() sets it going again and the heights settle as ever.
+void TestWhiskyTree::heldBackgroundWaits()
+{
+    QFETCH(bool, resize);
+    QFETCH(bool, refill);
+    Fixture f;
+    f.tree.setRowMeasure(measure);
+    f.show();
+    f.model.RefreshCatalogue();
+    f.model.finishLoading(); // every row, as these checks count them
+    f.tree.holdBackground();
+    QVERIFY(f.tree.isBackgroundHeld());
+    if (resize) {
+        f.tree.resize(1100, 800);
+        QTRY_VERIFY(f.tree.viewport()->width() > 1000);
+    }
+    // Unheld, the first of these passes would measure all 150 rows (a slice of 12 ms).
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    QVERIFY(!f.tree.allHeightsSettled());
+    QVERIFY(!f.model.isHeightExact(f.model.index(Records - 1, 0)));
+
+    if (refill) {
+        f.model.RefreshCatalogue();
+        f.model.finishLoading();
+    } else {
+        f.tree.resumeBackground();
+    }
+    QVERIFY(!f.tree.isBackgroundHeld());
+    QTRY_VERIFY(f.tree.allHeightsSettled());
+    const int width = f.tree.viewport()->width();
+    int total = 0;
+    for (int r = 0; r < Records; ++r)
+        total += measure(f.model.nodeData(f.model.index(r, 0)), width, 0);
+    QCOMPARE(measuredTotal(f.model), total);
+    QCOMPARE(f.tree.verticalScrollBar()->maximum(), total - f.tree.viewport()->height());
 }
 
 QTEST_MAIN(TestWhiskyTree)

@@ -112,7 +112,10 @@ void WhiskyTree::setCatalogueModel(CatalogueModel *model)
     if (!model)
         return;
     connect(model, &CatalogueModel::modelAboutToBeReset, this, &WhiskyTree::dropUnannounced);
-    connect(model, &CatalogueModel::modelReset, this, &WhiskyTree::restartBackground);
+    connect(model, &CatalogueModel::modelReset, this, [this] {
+        m_held = false;
+        restartBackground();
+    });
     connect(model, &CatalogueModel::rowsInserted, this,
             [this](const QModelIndex &parent, int first) {
                 announceHeights();
@@ -301,6 +304,20 @@ void WhiskyTree::restartBackground()
     m_cursorParent = -1;
     m_cursorRow = 0;
     m_pending = m_model && m_measure;
+    if (m_pending && !m_held)
+        m_background.start();
+}
+
+void WhiskyTree::holdBackground()
+{
+    m_held = true;
+    m_background.stop();
+}
+
+void WhiskyTree::resumeBackground()
+{
+    if (!std::exchange(m_held, false))
+        return;
     if (m_pending)
         m_background.start();
 }

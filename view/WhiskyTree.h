@@ -49,6 +49,12 @@ public:
     // Measures every row now; true when none was left (for callers that need the full extent).
     void settleAllHeights();
     bool allHeightsSettled() const;
+    // A refill is on its way (a key in the find box): the background pass rests until the model
+    // is reset or resumeBackground() is called, so the search pause runs out on time; what it
+    // measured now would be thrown away with the refill anyway.
+    void holdBackground();
+    void resumeBackground();
+    bool isBackgroundHeld() const { return m_held; }
 
 signals:
     // First thing in the destructor, while this is still a WhiskyTree: the base destructors go on
@@ -85,6 +91,7 @@ private:
     int m_cursorParent = -1;
     int m_cursorRow = 0;
     bool m_pending = false;
+    bool m_held = false;
     // Heights measured in the background but not yet told to the view.
     CatalogueModel::RowRange m_unannounced;
     int m_unannouncedParent = -1;
