@@ -407,8 +407,10 @@ protected:
         }
         if (watched != m_viewport || event->type() != QEvent::Paint || !m_armed || !m_reset)
             return false;
+        // Sent again the usual way, past the tree's own viewport filter that paints the rows
+        // (calling event() would skip it and time an empty paint).
         m_armed = false;
-        static_cast<QObject *>(m_viewport)->event(event);
+        QCoreApplication::sendEvent(m_viewport, event);
         m_painted = m_clock.nsecsElapsed();
         m_cpuPainted = bench::processCpuMs();
         m_wait.quit();
