@@ -489,23 +489,15 @@ void measureKeystroke(const QString &folder, int records, int runs)
             std::printf("keystroke %d %s: no paint seen\n", records, qPrintable(what));
             continue;
         }
-        bench::report(
-            QStringLiteral("keystroke %1 %2: key to first screen painted, wall").arg(n, what),
-            median(times[0]), "ms");
-        bench::report(
-            QStringLiteral("keystroke %1 %2: search pause over to first screen painted, wall")
-                .arg(n, what),
-            median(times[1]), "ms");
-        bench::report(
-            QStringLiteral("keystroke %1 %2: key to search pause over, wall").arg(n, what),
-            median(times[2]), "ms");
-        bench::report(
-            QStringLiteral("keystroke %1 %2: key to first screen painted, cpu").arg(n, what),
-            median(times[3]), "ms");
-        bench::report(
-            QStringLiteral("keystroke %1 %2: search pause over to first screen painted, cpu")
-                .arg(n, what),
-            median(times[4]), "ms");
+        // In the order press() keeps them.
+        const char *figures[] = {
+            "key to first screen painted, wall", "search pause over to first screen painted, wall",
+            "key to search pause over, wall", "key to first screen painted, cpu",
+            "search pause over to first screen painted, cpu"};
+        for (std::size_t f = 0; f < std::size(figures); ++f)
+            bench::report(
+                QStringLiteral("keystroke %1 %2: %3").arg(n, what, QLatin1String(figures[f])),
+                median(times[f]), "ms");
     }
     w.close();
 }
