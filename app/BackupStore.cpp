@@ -12,6 +12,7 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -23,6 +24,29 @@ namespace {
 
 const QString StateFileName = QStringLiteral("backups.json");
 const QString LockFileName = QStringLiteral("backups.lock");
+const QString NameTimeFormat = QStringLiteral("yyyy-MM-dd HH-mm-ss");
+
+// A backup file of the folder that was never noted: the catalogue's name and the time from its
+// name when it has the form the program gives, else its name and modification time.
+BackupEntry unnoted(const QFileInfo &file)
+{
+    static const QRegularExpression named(
+        QStringLiteral("^(.*) (\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d)( \\(\\d+\\))?$"));
+    BackupEntry e;
+    e.file = file.absoluteFilePath();
+    e.size = file.size();
+    e.automatic = false;
+    e.name = file.completeBaseName();
+    e.written = file.lastModified();
+    if (const auto m = named.match(e.name); m.hasMatch()) {
+        const QDateTime when = QDateTime::fromString(m.captured(2), NameTimeFormat);
+        if (when.isValid()) {
+            e.name = m.captured(1);
+            e.written = when;
+        }
+    }
+    return e;
+}
 
 QString identity(const QString &catalogue)
 {
@@ -109,8 +133,17 @@ BackupStore::BackupStore(const QString &folder) : m_folder(folder) {}
 
 QString BackupStore::BackupName(const QString &catalogue, const QDateTime &when)
 {
-    return QFileInfo(catalogue).completeBaseName() + u' ' +
-           when.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) + QStringLiteral(".fbk");
+    return QFileInfo(catalogue).completeBaseName() + u' ' + when.toString(NameTimeFormat) +
+           QStringLiteral(".fbk");
+}
+
+QString BackupStore::newBackupFile(const QString &catalogue, const QDateTime &when) const
+{
+    const QString first = BackupName(catalogue, when);
+    QString name = first;
+    for (int n = 2; QFileInfo::exists(QDir(m_folder).filePath(name)); ++n)
+        name = QFileInfo(first).completeBaseName() + QStringLiteral(" (%1).fbk").arg(n);
+    return QDir(m_folder).filePath(name);
 }
 
 bool BackupStore::changedSince(const QString &catalogue, const QString &fingerprint) const
@@ -188,9 +221,18 @@ std::vector<BackupEntry> BackupStore::backups() const
             e.size = file.size();
             e.records = qint64(b.value(QStringLiteral("records")).toDouble(-1));
             e.automatic = b.value(QStringLiteral("automatic")).toBool();
+            e.name = QFileInfo(e.catalogue).completeBaseName();
             out.push_back(e);
         }
     }
+    QSet<QString> noted;
+    for (const BackupEntry &e : out)
+        noted.insert(QFileInfo(e.file).canonicalFilePath());
+    const QFileInfoList files =
+        QDir(m_folder).entryInfoList({QStringLiteral("*.fbk")}, QDir::Files | QDir::Readable);
+    for (const QFileInfo &file : files)
+        if (!noted.contains(file.canonicalFilePath()))
+            out.push_back(unnoted(file));
     std::stable_sort(out.begin(), out.end(), [](const BackupEntry &a, const BackupEntry &b) {
         return a.written > b.written;
     });
@@ -217,11 +259,7 @@ AutomaticBackup RunAutomaticBackup(const QString &folder, const QString &catalog
     entry.catalogue = catalogue;
     entry.written = QDateTime::currentDateTime();
     entry.records = mark.records;
-    const QString first = BackupStore::BackupName(catalogue, entry.written);
-    QString name = first;
-    for (int n = 2; QFileInfo::exists(QDir(folder).filePath(name)); ++n)
-        name = QFileInfo(first).completeBaseName() + QStringLiteral(" (%1).fbk").arg(n);
-    entry.file = QDir(folder).filePath(name);
+    entry.file = store.newBackupFile(catalogue, entry.written);
     db::BackupCatalogue(catalogue, entry.file, credentials, lines);
     store.record(entry, mark.fingerprint, keep);
     return AutomaticBackup::Written;

@@ -14,11 +14,12 @@ QString BackupsFolder(const DataFolders &folders, bool portable);
 
 // One backup the store knows of.
 struct BackupEntry {
-    QString catalogue; // full path of the catalogue it was taken from
+    QString catalogue; // full path of the catalogue it was taken from; empty when not noted
+    QString name;      // the catalogue's name as the list shows it
     QString file;      // full path of the backup
     QDateTime written;
     qint64 size = 0;
-    qint64 records = -1;
+    qint64 records = -1;   // -1 for a backup in the folder that was never noted
     bool automatic = true; // automatic ones are rotated; the user's own are never removed
 };
 
@@ -32,13 +33,16 @@ public:
 
     // "whisky 2026-12-13 05-40-12.fbk": the catalogue's name, then date and time.
     static QString BackupName(const QString &catalogue, const QDateTime &when);
+    // That name in the folder, with " (2)", " (3)"... before the suffix when it is taken.
+    QString newBackupFile(const QString &catalogue, const QDateTime &when) const;
 
     // True unless the catalogue's last backup (automatic or not) had this mark.
     bool changedSince(const QString &catalogue, const QString &fingerprint) const;
     // Notes a backup that was written; for an automatic one, removes that catalogue's oldest
     // automatic backups beyond `keep` and returns their paths.
     QStringList record(const BackupEntry &entry, const QString &fingerprint, int keep);
-    // Every backup noted whose file still exists, newest first.
+    // Every backup noted whose file still exists, and every other backup file of the folder
+    // (written by another tool, or copied there), newest first.
     std::vector<BackupEntry> backups() const;
 
 private:

@@ -29,12 +29,16 @@ TRestoreDlg::TRestoreDlg(const std::vector<BackupEntry> &backups, const QString 
     const QLocale locale;
     for (const BackupEntry &e : backups) {
         auto *item = new QTreeWidgetItem(BackupList);
-        item->setText(0, QFileInfo(e.catalogue).completeBaseName());
-        item->setToolTip(0, QDir::toNativeSeparators(e.catalogue) + u'\n' +
-                                QDir::toNativeSeparators(e.file));
+        item->setText(0, e.name);
+        item->setToolTip(0, e.catalogue.isEmpty() ? QDir::toNativeSeparators(e.file)
+                                                  : QDir::toNativeSeparators(e.catalogue) + u'\n' +
+                                                        QDir::toNativeSeparators(e.file));
         item->setText(1, locale.toString(e.written, QLocale::ShortFormat));
         item->setText(2, locale.formattedDataSize(e.size));
         item->setText(3, e.records >= 0 ? locale.toString(e.records) : QString());
+        if (e.records < 0)
+            item->setToolTip(3, QStringLiteral("Not noted when the backup was written: the "
+                                               "restored catalogue shows it"));
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
         item->setData(0, Qt::UserRole, e.file);

@@ -1,33 +1,15 @@
 #include "CliSupport.h"
 #include "Subcommands.h"
 
-#include <AppInfo.h>
+#include <BackupStore.h>
 #include <CatalogueBackup.h>
+#include <DataFolders.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace cli {
-
-namespace {
-
-// Where the window keeps its backups when installed, under the name the window gives them.
-QString defaultBackupFile(const QString &catalogue)
-{
-    const QString folder =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-            .filePath(appinfo::Title + QStringLiteral("/backups"));
-    if (!QDir().mkpath(folder))
-        fail(folder, QStringLiteral("cannot be created"));
-    return QDir(folder).filePath(
-        QFileInfo(catalogue).completeBaseName() + u' ' +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) +
-        QStringLiteral(".fbk"));
-}
-
-} // namespace
 
 int runBackup(const QStringList &arguments)
 {
@@ -41,19 +23,37 @@ int runBackup(const QStringList &arguments)
     const QStringList positional = parser.positionalArguments();
     const QString path = positional.at(0);
     refuseServerCatalogue(path, QStringLiteral("back it up on the server"));
-    qint64 rows = 0;
     {
         // Refuses a file that is not a catalogue, or one another process holds, in plain words.
         OpenCatalogue c = openCatalogue(path, Access::Read);
         c.session->CatalogueDb.disconnect();
     }
-    rows = db::ReadCatalogueMark(path, catalogueCredentials()).rows;
-    const QString file = positional.size() > 1 ? positional.at(1) : defaultBackupFile(path);
+    const db::CatalogueMark mark = db::ReadCatalogueMark(path, catalogueCredentials());
+    // The window's backups folder when installed.
+    BackupStore store(BackupsFolder(DataFolders{}, false));
+    if (positional.size() < 2 && !QDir().mkpath(store.folder()))
+        fail(store.folder(), QStringLiteral("cannot be created"));
+    BackupEntry entry;
+    entry.catalogue = path;
+    entry.written = QDateTime::currentDateTime();
+    entry.records = mark.records;
+    entry.automatic = false;
+    entry.file =
+        positional.size() > 1 ? positional.at(1) : store.newBackupFile(path, entry.written);
+    const QString &file = entry.file;
     try {
         db::BackupCatalogue(path, file, catalogueCredentials(),
-                            serviceProgress(QStringLiteral("Backing up, rows"), rows));
+                            serviceProgress(QStringLiteral("Backing up, rows"), mark.rows));
     } catch (const db::DbError &e) {
         fail(path, e.message());
+    }
+    try {
+        // Noted as the window notes its own: listed for a restore with its record count, and
+        // the window's backup at closing knows nothing changed since. Never rotated away.
+        store.record(entry, mark.fingerprint, 0);
+    } catch (const db::DbError &e) {
+        printError(QStringLiteral("%1: written, but not noted in the backups list: %2")
+                       .arg(file, e.message()));
     }
     printOut(QStringLiteral("%1: backed up to %2\n").arg(path, file));
     return ExitSuccess;

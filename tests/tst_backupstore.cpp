@@ -26,6 +26,8 @@ private slots:
     void rotationKeepsTheNewestAndSkipsUnchanged();
     void offWritesNothing();
     void leftoversOfEndedRunsGo();
+    void listShowsEveryBackupOfTheFolder_data();
+    void listShowsEveryBackupOfTheFolder();
     void keepSetting_data();
     void keepSetting();
 };
@@ -114,6 +116,70 @@ void tst_BackupStore::leftoversOfEndedRunsGo()
     QCOMPARE(RunAutomaticBackup(folder, c.path(), c.credentials(), 2), AutomaticBackup::Written);
     QVERIFY(!QFileInfo::exists(folder + dead));
     QVERIFY(QFileInfo::exists(folder + alive));
+}
+
+void tst_BackupStore::listShowsEveryBackupOfTheFolder_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("name"); // as the list shows it; empty when not listed
+    QTest::addColumn<QDateTime>("written");
+
+    const QDateTime named(QDate(2026, 12, 1), QTime(10, 0));
+    const QDateTime modified(QDate(2025, 5, 5), QTime(12, 30));
+    QTest::newRow("named as the program names them") << "cellar 2026-12-01 10-00-00.fbk"
+                                                     << "cellar" << named;
+    QTest::newRow("a name taken before") << "cellar 2026-12-01 10-00-00 (2).fbk"
+                                         << "cellar" << named;
+    QTest::newRow("a name of its own") << "my.old cellar.fbk"
+                                       << "my.old cellar" << modified;
+    QTest::newRow("a date that is none") << "cellar 2026-13-45 10-00-00.fbk"
+                                         << "cellar 2026-13-45 10-00-00" << modified;
+    QTest::newRow("not a backup") << "notes.txt"
+                                  << "" << QDateTime();
+    QTest::newRow("a backup being written") << ".cellar.fbk.backup-1-00ab.part"
+                                            << "" << QDateTime();
+}
+
+// Backups the store never noted (written by the command-line tool, or copied into the folder)
+// are listed beside the noted ones, with their date and size; a noted one is listed once, with
+// its record count.
+void tst_BackupStore::listShowsEveryBackupOfTheFolder()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, name);
+    QFETCH(QDateTime, written);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    const auto make = [&](const QString &n, qsizetype size, const QDateTime &modified) {
+        QFile f(folder + n);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(QByteArray(size, 'x')), size);
+        QVERIFY(f.flush());
+        QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    BackupEntry noted;
+    noted.catalogue = dir.filePath(QStringLiteral("noted.wdb"));
+    noted.file = folder + QStringLiteral("noted 2026-12-02 09-00-00.fbk");
+    noted.written = QDateTime(QDate(2026, 12, 2), QTime(9, 0));
+    noted.records = 42;
+    make(QFileInfo(noted.file).fileName(), 10, noted.written);
+    BackupStore(folder).record(noted, QStringLiteral("mark"), 3);
+    make(file, 2000, QDateTime(QDate(2025, 5, 5), QTime(12, 30)));
+
+    const std::vector<BackupEntry> listed = BackupStore(folder).backups();
+    QCOMPARE(listed.size(), name.isEmpty() ? 1u : 2u);
+    QCOMPARE(listed.front().name, QStringLiteral("noted"));
+    QCOMPARE(listed.front().records, 42);
+    QCOMPARE(listed.front().size, 10);
+    if (name.isEmpty())
+        return;
+    const BackupEntry &e = listed.back();
+    QCOMPARE(e.file, QFileInfo(folder + file).absoluteFilePath());
+    QCOMPARE(e.name, name);
+    QCOMPARE(e.written, written);
+    QCOMPARE(e.size, 2000);
+    QCOMPARE(e.records, -1);
+    QVERIFY(!e.automatic); // never rotated away
 }
 
 void tst_BackupStore::keepSetting_data()

@@ -2,6 +2,7 @@
 #include "TestCatalogue.h"
 #include "TestPictures.h"
 
+#include "BackupStore.h"
 #include "CsvExport.h"
 #include "CsvImport.h"
 #include "DataAccess.h"
@@ -653,6 +654,15 @@ void TestCli::backupAndRestore()
     r = cli({QStringLiteral("backup"), c.path()});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(backups.entryList({QStringLiteral("test *.fbk")}).size(), old.size() + 1);
+    // The window's restore list shows it with its record count.
+    const std::vector<BackupEntry> listed = BackupStore(backups.path()).backups();
+    const auto it = std::find_if(listed.begin(), listed.end(), [&](const BackupEntry &e) {
+        return !old.contains(QFileInfo(e.file).fileName());
+    });
+    QVERIFY(it != listed.end());
+    QCOMPARE(it->name, QStringLiteral("test"));
+    QCOMPARE(it->records, 6);
+    QVERIFY(r.out.contains(it->file));
 }
 
 void TestCli::backupAndRestoreRefusals_data()
