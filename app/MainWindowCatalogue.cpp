@@ -18,6 +18,7 @@
 #include <HotArea.h>
 #include <XmlCommands.h>
 #include "MainRecordHost.h"
+#include "ReportCommands.h"
 #include <PictureCache.h>
 #include <RowDelegate.h>
 #include <WhiskyTree.h>
@@ -197,6 +198,9 @@ void TWhiskyMain::LoadSettingsIntoWindow()
     // An earlier version's remembered password moves to the keyring when it is next used.
     m_loginToKeep = m_legacyPassword;
     m_backupKeep = s.backupKeep;
+    m_reports->setOptions(
+        {s.reportLayout == 1 ? report::ReportLayout::Cards : report::ReportLayout::Inventory,
+         s.reportThumbnails});
     m_choices.drinkSoonMonths = s.drinkSoonMonths;
     m_choices.drinkSoonFill = s.drinkSoonFill;
     m_pourStep = s.pourStep;
@@ -219,6 +223,8 @@ void TWhiskyMain::SaveSettingsFromWindow()
     s.xmlFields = xmlFields;
     s.xmlExportBottles = XMLBottlesAct->isChecked();
     s.backupKeep = m_backupKeep;
+    s.reportLayout = m_reports->options().layout == report::ReportLayout::Cards ? 1 : 0;
+    s.reportThumbnails = m_reports->options().thumbnails;
     s.serverUser = m_rememberCredentials ? m_serverCredentials.user : QString();
     SaveSettings(SettingsFilePath(m_folders), m_folders, s, m_session.CatalogueDb.databaseName());
 }

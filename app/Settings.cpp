@@ -131,6 +131,10 @@ void LoadSettings(const QString &iniPath, const DataFolders &folders, StoredSett
         ini.readBool(sec(XmlExportBottles), key(XmlExportBottles), DefaultXmlExportBottles);
 
     s.backupKeep = qMax(0, readInt(ini, BackupKeep, DefaultBackupKeep));
+    const int layout = readInt(ini, ReportLayoutChoice, DefaultReportLayout);
+    s.reportLayout = layout == 0 || layout == 1 ? layout : DefaultReportLayout;
+    s.reportThumbnails =
+        ini.readBool(sec(ReportThumbnails), key(ReportThumbnails), DefaultReportThumbnails);
     const int months = readInt(ini, DrinkSoonMonths, DefaultDrinkSoonMonths);
     s.drinkSoonMonths = months >= 0 && months <= 1200 ? months : DefaultDrinkSoonMonths;
     const int fill = readInt(ini, DrinkSoonFill, DefaultDrinkSoonFill);
@@ -196,6 +200,8 @@ void SaveSettings(const QString &iniPath, const DataFolders &folders, const Stor
     writeText(XmlBottleFields, EncodeIntegerList(modes.mid(XmlFieldCount)));
     ini.writeBool(sec(XmlExportBottles), key(XmlExportBottles), s.xmlExportBottles);
     writeInt(BackupKeep, s.backupKeep);
+    writeInt(ReportLayoutChoice, s.reportLayout);
+    ini.writeBool(sec(ReportThumbnails), key(ReportThumbnails), s.reportThumbnails);
 
     // Passwords typed for a server never come here: a remembered one is in the keyring.
     if (s.serverUser.isEmpty())

@@ -34,6 +34,8 @@ struct StoredSettings {
     // wrote for a server on "Remember" (never when the environment gives the password).
     bool legacyServerPassword = false;
     int backupKeep = settings::DefaultBackupKeep;
+    int reportLayout = settings::DefaultReportLayout; // as the settings file writes it
+    bool reportThumbnails = settings::DefaultReportThumbnails;
     int drinkSoonMonths = settings::DefaultDrinkSoonMonths;
     int drinkSoonFill = settings::DefaultDrinkSoonFill;
     int pourStep = settings::DefaultPourStep; // per cent, a multiple of 5 from 5 to 100

@@ -40,6 +40,8 @@ inline constexpr Key XmlFields{"XML", "Fields"};
 inline constexpr Key XmlBottleFields{"XML", "BottleFields"};
 inline constexpr Key XmlExportBottles{"XML", "ExportBottleState"}; // "Include bottle state"
 inline constexpr Key BackupKeep{"Backup", "Keep"}; // automatic backups kept per catalogue; 0 = off
+inline constexpr Key ReportLayoutChoice{"Report", "Layout"};   // 0 inventory, 1 cards
+inline constexpr Key ReportThumbnails{"Report", "Thumbnails"}; // pictures in the inventory
 // Read only, never written: set by hand in the file.
 inline constexpr Key DrinkSoonMonths{"Bottles", "DrinkSoonMonths"};
 inline constexpr Key DrinkSoonFill{"Bottles", "DrinkSoonFill"};
@@ -61,6 +63,8 @@ inline constexpr int XmlFieldCount = db::RecordValueCount;       // the XML impo
 inline constexpr int XmlBottleFieldCount = db::BottleValueCount; // in BottleFields
 inline constexpr bool DefaultXmlExportBottles = false;
 inline constexpr int DefaultBackupKeep = 7;
+inline constexpr int DefaultReportLayout = 0;
+inline constexpr bool DefaultReportThumbnails = false;
 inline constexpr int DefaultDrinkSoonMonths = db::DefaultDrinkSoonMonths;
 inline constexpr int DefaultDrinkSoonFill = db::DefaultDrinkSoonFill;
 inline constexpr int DefaultPourStep = db::FillStep;

@@ -52,6 +52,8 @@ std::vector<Fact> factsOf(const CatalogueNodeData &r)
 
 } // namespace
 
+QString UnreadablePictureText() { return QStringLiteral("Picture cannot be read"); }
+
 CardLayout::CardLayout(const ReportStyle &style, qreal width)
     : m_style(style), m_width(width), m_pad(style.mm(PadMm)),
       m_pictureBox(m_pad, m_pad, style.mm(PictureWidthMm), style.mm(PictureHeightMm))
@@ -142,6 +144,12 @@ void CardLayout::draw(QPainter &painter, const QRectF &rect, const CatalogueNode
         const QRectF target(m_pictureBox.left() + (m_pictureBox.width() - shown.width()) / 2,
                             m_pictureBox.top(), shown.width(), shown.height());
         painter.drawImage(target, picture);
+    } else if (record.img != 0) {
+        // The stored bytes are no picture the program can decode: say so rather than leave a
+        // blank the reader takes for a missing page.
+        painter.setFont(m_style.smallFont);
+        painter.setPen(QColor(LabelInk));
+        painter.drawText(m_pictureBox, Qt::AlignCenter | Qt::TextWordWrap, UnreadablePictureText());
     }
     for (const Block &b : laid) {
         if (!b.label.isEmpty()) {

@@ -12,6 +12,9 @@ struct CatalogueNodeData;
 
 namespace report {
 
+// Drawn in a card's picture box when the stored picture cannot be decoded.
+QString UnreadablePictureText();
+
 // A record as a card: its picture on the left, the name, lookups and figures in three columns,
 // then the full tasting notes. Measuring and drawing share one layout, so a card is drawn exactly
 // as high as the page plan made room for.
@@ -23,7 +26,7 @@ public:
     // The picture box, in inches, for the picture decoder.
     QSizeF pictureInches() const;
     // Draws the card at rect (as high as the plan gave it; a card taller than a page is cut at
-    // its bottom). A null picture leaves its place empty.
+    // its bottom). A null picture of a record that has one says it cannot be read.
     void draw(QPainter &painter, const QRectF &rect, const CatalogueNodeData &record,
               const QImage &picture) const;
 

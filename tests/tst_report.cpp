@@ -5,6 +5,7 @@
 #include <DataAccess.h>
 #include <ProgressReporter.h>
 #include <QueryBuilder.h>
+#include <ReportCard.h>
 #include <ReportData.h>
 #include <ReportPdf.h>
 #include <ReportPictures.h>
@@ -411,6 +412,7 @@ void TestReport::picturesDownscaled()
         QVERIFY2(s.width() <= largest.width() && s.height() <= largest.height() &&
                      s.width() >= largest.width() / 2,
                  qPrintable(QStringLiteral("%1x%2").arg(s.width()).arg(s.height())));
+    QVERIFY(!pdfText(pdf).simplified().contains(UnreadablePictureText()));
     const qint64 size = QFileInfo(pdf).size();
     QVERIFY2(size < 3 * 4 * largest.width() * largest.height() / 2,
              qPrintable(QString::number(size)));
@@ -426,10 +428,12 @@ void TestReport::badInput_data()
                                                QStringLiteral("Page 1 of 1")};
     QTest::newRow("undecodable picture")
         << QString() << QByteArray("\x89PNG\r\n\x1a\n this is not a picture")
-        << QStringList{QStringLiteral("Odd Picture"), QStringLiteral("Records: 1")};
+        << QStringList{QStringLiteral("Odd Picture"), QStringLiteral("Records: 1"),
+                       UnreadablePictureText()};
     QTest::newRow("picture cut short")
         << QString() << libjpegFile({400, 300}, 3, false).left(300)
-        << QStringList{QStringLiteral("Odd Picture"), QStringLiteral("Records: 1")};
+        << QStringList{QStringLiteral("Odd Picture"), QStringLiteral("Records: 1"),
+                       UnreadablePictureText()};
 }
 
 void TestReport::badInput()
@@ -446,7 +450,8 @@ void TestReport::badInput()
     const QString pdf = m_out.filePath(QStringLiteral("bad.pdf"));
     QCOMPARE(writePdf(c, choices, cards, pdf), WriteResult::Written);
     QCOMPARE(pdfPages(pdf), 1);
-    const QString text = pdfText(pdf);
+    // Words as they read, whatever lines a narrow box breaks them into.
+    const QString text = pdfText(pdf).simplified();
     for (const QString &s : present)
         QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
     QCOMPARE(pdfImages(pdf).size(), 0);

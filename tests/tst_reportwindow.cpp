@@ -1,13 +1,16 @@
 #include "Application.h"
 #include "MainWindow.h"
 #include "ReportCommands.h"
+#include "Settings.h"
 #include "WindowTestHome.h"
 
 #include <CatalogueSession.h>
 #include <Engine.h>
+#include <IniFile.h>
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -65,6 +68,12 @@ void fill(db::CatalogueSession &s, int extra = 0)
 
 class TestReportWindow : public QObject {
     Q_OBJECT
+
+    using Choice = std::pair<report::ReportLayout, bool>; // layout, thumbnails
+    static Choice choiceOf(const TWhiskyMain &w)
+    {
+        return {w.reports()->options().layout, w.reports()->options().thumbnails};
+    }
 
     QTemporaryDir m_home;
     QStringList m_errors;
@@ -161,6 +170,67 @@ private slots:
         QVERIFY(m_errors.isEmpty());
         dialog->close();
         QVERIFY(w.close());
+    }
+
+    // Print and Export PDF start with the layout and thumbnails chosen last, kept in the settings
+    // file; a file without them, or with a layout this version does not know, gives the defaults.
+    void choicesKeptInTheSettingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // the settings file's [Report] section
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<bool>("thumbnails");
+        using report::ReportLayout;
+        QTest::newRow("an earlier settings file")
+            << QByteArray() << int(ReportLayout::Inventory) << false;
+        QTest::newRow("cards") << QByteArray("[Report]\nLayout=1\nThumbnails=0\n")
+                               << int(ReportLayout::Cards) << false;
+        QTest::newRow("inventory with thumbnails")
+            << QByteArray("[Report]\nLayout=0\nThumbnails=1\n") << int(ReportLayout::Inventory)
+            << true;
+        QTest::newRow("a layout unknown here") << QByteArray("[Report]\nLayout=7\nThumbnails=1\n")
+                                               << int(ReportLayout::Inventory) << true;
+    }
+    void choicesKeptInTheSettingsFile()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(int, layout);
+        QFETCH(bool, thumbnails);
+        const QString path = m_home.filePath(QStringLiteral("kept.wdb"));
+        QString ini;
+        {
+            db::CatalogueSession session;
+            TWhiskyMain w(session, {QStringLiteral("-open=") + path});
+            ini = SettingsFilePath(w.folders());
+            QVERIFY(w.close());
+        }
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Backup]\nKeep=0\n" + before);
+        f.close();
+
+        const Choice loaded{report::ReportLayout(layout), thumbnails};
+        const Choice changed{loaded.first == report::ReportLayout::Cards
+                                 ? report::ReportLayout::Inventory
+                                 : report::ReportLayout::Cards,
+                             !thumbnails};
+        {
+            db::CatalogueSession session;
+            TWhiskyMain w(session, {QStringLiteral("-open=") + path});
+            QCOMPARE(choiceOf(w), loaded);
+            w.reports()->setOptions({changed.first, changed.second});
+            QVERIFY(w.close());
+        }
+        IniFile written;
+        written.load(ini);
+        QCOMPARE(written.readInteger(QStringLiteral("Report"), QStringLiteral("Layout"), -1),
+                 changed.first == report::ReportLayout::Cards ? 1 : 0);
+        QCOMPARE(written.readBool(QStringLiteral("Report"), QStringLiteral("Thumbnails"), false),
+                 changed.second);
+        db::CatalogueSession session;
+        TWhiskyMain w(session, {QStringLiteral("-open=") + path});
+        QCOMPARE(choiceOf(w), changed);
+        QVERIFY(w.close());
+        QVERIFY(m_errors.isEmpty());
     }
 };
 
