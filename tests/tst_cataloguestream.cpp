@@ -424,6 +424,11 @@ void TestCatalogueStream::inPlaceChangesMatchRefill_data()
         << 0 << false << -1 << QString() << notes << 301 << false << true;
     QTest::newRow("grouped, keeps its place")
         << 0 << true << DistilleryField << QString() << notes << 302 << false << true;
+    // Every record is of age 0: the edited one stays among its equals.
+    QTest::newRow("flat by age, keeps its place among equals")
+        << 1 << false << -1 << QString() << notes << 301 << false << true;
+    QTest::newRow("grouped by age descending, keeps its place among equals")
+        << 1 << true << DistilleryField << QString() << notes << 302 << false << true;
     QTest::newRow("grouped, delete")
         << 0 << false << DistilleryField << QString() << remove << 301 << true << false;
 }

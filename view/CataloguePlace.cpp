@@ -245,16 +245,18 @@ bool CatalogueModel::keepsPlace(const CatalogueNode &old, const CatalogueNodeDat
     }
     const int field = m_shownChoices.SortField;
     const bool descending = m_shownChoices.sortDescending;
-    const auto after = [&](const CatalogueNodeData &sibling) {
+    // A sibling's place against the record's in the shown order: below 0 before it, above after.
+    const auto order = [&](const CatalogueNodeData &sibling) {
         const int c = compareBySortField(sibling, fresh, field);
-        return descending ? c < 0 : c > 0;
+        return descending ? -c : c;
     };
-    // Where a refill would put it among the others: after every sibling that is not after it.
+    // Still between its neighbours; among records of an equal value it keeps its place, as the
+    // refill reading the unchanged order of those records would.
     const int row = old.row;
-    if (row > 0 && after(parent.children[std::size_t(row - 1)]->data))
+    if (row > 0 && order(parent.children[std::size_t(row - 1)]->data) > 0)
         return false;
     if (row + 1 < int(parent.children.size()) &&
-        !after(parent.children[std::size_t(row + 1)]->data))
+        order(parent.children[std::size_t(row + 1)]->data) < 0)
         return false;
     return true;
 }
