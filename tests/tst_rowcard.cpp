@@ -5,6 +5,7 @@
 #include "RowCard.h"
 #include "RowColors.h"
 #include "RowTexts.h"
+#include "RowWrap.h"
 
 #include "DataAccess.h"
 #include "TestCatalogue.h"
@@ -65,6 +66,8 @@ private slots:
     void wrappedNotesFollowTheWidthRule();
     void shapeMeasuresWithoutTexts_data();
     void shapeMeasuresWithoutTexts();
+    void unitsWrapAsDrawn_data();
+    void unitsWrapAsDrawn();
     void thumbnailGeometry_data();
     void thumbnailGeometry();
 
@@ -298,6 +301,8 @@ void TestRowCard::shapeMeasuresWithoutTexts_data()
         << QStringLiteral("Short.\r\n\r\nThen ") + words << QStringLiteral("a\rb\nc") << QString();
     QTest::newRow("a word wider than any line")
         << QStringLiteral("x").repeated(300) + QStringLiteral(" end") << words << QString();
+    QTest::newRow("a word over 8,192 pixels wide")
+        << words + QStringLiteral("x").repeated(3000) << QString() << QString();
     QTest::newRow("blanks and tabs")
         << QStringLiteral("  lead\t\ttabs   and   gaps  ") + words << QString() << QString();
     QTest::newRow("links") << QString() << QString()
@@ -333,6 +338,38 @@ void TestRowCard::shapeMeasuresWithoutTexts()
     WhiskyTreeMeasureItem(m, node, 900, 0, shape);
     QCOMPARE(WhiskyTreeMeasureItem(larger, node, 900, 0, shape),
              WhiskyTreeMeasureItem(larger, node, 900, 0));
+}
+
+// Wrapped from its kept widths alone, a note takes the lines it is drawn in, in every form its
+// pieces are kept in (a word and a space, wide blanks and tabs, words wider than any line).
+void TestRowCard::unitsWrapAsDrawn_data() { shapeMeasuresWithoutTexts_data(); }
+
+void TestRowCard::unitsWrapAsDrawn()
+{
+    QFETCH(QString, nose);
+    QFETCH(QString, comment);
+    QFETCH(QString, url);
+    const QStringList texts{nose, comment, url};
+    QFont larger = m.TextFont;
+    larger.setPixelSize(m.TextFont.pixelSize() * 3);
+    for (const QFont &font : {m.TextFont, larger}) {
+        std::vector<quint16> units;
+        for (const QString &text : texts)
+            if (!text.isEmpty())
+                RowWrapUnits::append(units, text, font);
+        for (int width : {1, 60, 380, 777, 4000}) {
+            std::size_t at = 0;
+            for (const QString &text : texts) {
+                if (text.isEmpty())
+                    continue;
+                int height = -1;
+                QVERIFY(RowWrapUnits::next(units, at, width, QFontMetrics(font).height(), height));
+                QCOMPARE(height, WrapRowText(text, font, width));
+            }
+            int past = 0;
+            QVERIFY(!RowWrapUnits::next(units, at, width, QFontMetrics(font).height(), past));
+        }
+    }
 }
 
 void TestRowCard::thumbnailGeometry_data()

@@ -14,7 +14,8 @@
 // the group field with its record count). A node whose groupField is negative is a record node;
 // every part of the view tells the kinds apart this way.
 struct CatalogueNodeData {
-    qint32 wid = -1;
+    // Members run from the widest to the narrowest, so a record node carries no padding: the
+    // tree keeps one of these for every record.
     QString name;
     QString distillery;
     QString category;
@@ -28,25 +29,26 @@ struct CatalogueNodeData {
     QString finish;
     QString comment;
     QString url;
-    qint32 img = 0; // picture id, 0 when none
-    qint16 age = 0;
-    qint16 rating = 0;
-    qint16 bfyb = 0; // 0 unless rating, price and strength are all above 0
+    QString groupText; // group node: its label ("Undefined" for no value)
     double strength = 0;
     double price = 0;
     double volume = 0;
-    double ppl = 0;       // 0 unless price and volume are above 0
-    QDate dateadded;      // null when not given
-    QDate datetasted;     // null when not given
+    double ppl = 0;         // 0 unless price and volume are above 0
+    QDate dateadded;        // null when not given
+    QDate datetasted;       // null when not given
+    db::BottleState bottle; // as stored, else what a record without a stored state has
+    qint32 wid = -1;
+    qint32 img = 0;         // picture id, 0 when none
+    qint32 groupId = -1;    // group node: lookup id; -2 no lookup row, -4 lookup row without value
+    qint32 groupField = -1; // group node: the field grouped by (15..21); -1 on record nodes
+    qint32 vcount = 0;      // group node: records in the group
+    qint16 age = 0;
+    qint16 rating = 0;
+    qint16 bfyb = 0;      // 0 unless rating, price and strength are all above 0
     qint16 distilled = 0; // a year, 0 when not given
     qint16 bottled = 0;   // a year, 0 when not given
     bool bookmark = false;
     bool wish = false;
-    db::BottleState bottle; // as stored, else what a record without a stored state has
-    QString groupText;      // group node: its label ("Undefined" for no value)
-    qint32 groupId = -1;    // group node: lookup id; -2 no lookup row, -4 lookup row without value
-    qint32 groupField = -1; // group node: the field grouped by (15..21); -1 on record nodes
-    qint32 vcount = 0;      // group node: records in the group
 
     bool isRecord() const { return groupField < 0; }
     bool isGroup() const { return groupField >= 0; }
@@ -65,22 +67,22 @@ constexpr int UndefinedGroupNoValue = -4;
 // loaded when the group is first expanded.
 struct CatalogueNode {
     CatalogueNodeData data;
-    CatalogueNode *parent = nullptr;
-    int row = 0; // position among its parent's children
     std::vector<std::unique_ptr<CatalogueNode>> children;
-    bool childrenLoaded = false;
-    // Row height in pixels; 0 until first measured. heightExact is cleared when the tree's width
-    // changes, so the last height serves as an estimate until the row is measured again.
-    int height = 0;
-    bool heightExact = false;
     RowShape shape;
+    CatalogueNode *parent = nullptr;
     // A record's five notes (nose, taste, finish, comment, url) are read when its row is shown or
     // measured, from where the list statement said they are stored; a note given as plain text
     // is kept at once.
     std::array<db::BlobId, 5> noteIds{};
+    int row = 0; // position among its parent's children
+    // Row height in pixels; 0 until first measured. heightExact is cleared when the tree's width
+    // changes, so the last height serves as an estimate until the row is measured again.
+    int height = 0;
+    quint32 notesStamp = 0; // when the notes were last wanted, for dropping the oldest
+    bool childrenLoaded = false;
+    bool heightExact = false;
     bool notesLoaded = true;
     bool notesFailed = false; // reading them failed; the view does not try again until asked
-    quint32 notesStamp = 0;   // when the notes were last wanted, for dropping the oldest
 };
 
 constexpr int NoteCount = 5;

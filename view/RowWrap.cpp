@@ -16,6 +16,15 @@ constexpr int Quarters = 4;
 constexpr quint16 ParagraphEnd = 0xFFFF;
 constexpr quint16 TextEnd = 0xFFFE;
 constexpr int WidestPiece = 0xFFF0;
+// Every record keeps its units, so most pieces take one: a word up to 255 pixels wide closed by
+// a blank up to 7.5 pixels (a space) is its ink and its blank in one unit under ShortPiece; other
+// pieces take their ink (below ShortPiece) and full width, or behind WidePiece both for one wider
+// still. A short unit stays below the marks.
+constexpr quint16 ShortPiece = 0x8000;
+constexpr int ShortInkBits = 10;
+constexpr int ShortInkMax = (1 << ShortInkBits) - 1;
+constexpr int ShortBlankMax = 30;
+constexpr quint16 WidePiece = 0xFFFD;
 // Notes repeat their words, so widths are looked up rather than shaped again; the table is
 // emptied when it grows past this.
 constexpr int RememberedPieces = 50000;
@@ -99,16 +108,18 @@ std::vector<Piece> piecesOf(QStringView paragraph, const QFont &font)
 }
 
 // Greedy lines: a piece joins the line when its ink still fits after the line so far with its
-// blanks; the first piece of a line always stands, however wide. Calls line(first, last) for
-// each line's pieces.
-template <typename Width, typename Line>
-void breakLines(std::size_t count, int width, Width widthOf, Line line)
+// blanks; the first piece of a line always stands, however wide. nextPiece(ink, full) gives the
+// pieces in order and false after the last; line(first, last) is called for each line's pieces.
+template <typename NextPiece, typename Line>
+void breakLines(int width, NextPiece nextPiece, Line line)
 {
     const int limit = width * Quarters;
     std::size_t first = 0;
+    std::size_t i = 0;
     int used = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto [ink, full] = widthOf(i);
+    int ink = 0;
+    int full = 0;
+    for (; nextPiece(ink, full); ++i) {
         if (i > first && used + ink > limit) {
             line(first, i - 1);
             first = i;
@@ -116,8 +127,8 @@ void breakLines(std::size_t count, int width, Width widthOf, Line line)
         }
         used += full;
     }
-    if (count > 0)
-        line(first, count - 1);
+    if (i > 0)
+        line(first, i - 1);
 }
 
 QStringList paragraphsOf(const QString &text)
@@ -145,9 +156,17 @@ int WrapRowText(const QString &text, const QFont &font, int width, QPainter *pai
             y += lineHeight;
             continue;
         }
+        std::size_t at = 0;
         breakLines(
-            pieces.size(), width,
-            [&](std::size_t i) { return std::pair(pieces[i].ink, pieces[i].full); },
+            width,
+            [&](int &ink, int &full) {
+                if (at == pieces.size())
+                    return false;
+                ink = pieces[at].ink;
+                full = pieces[at].full;
+                ++at;
+                return true;
+            },
             [&](std::size_t first, std::size_t last) {
                 if (painter) {
                     const qsizetype from = pieces[first].start;
@@ -161,15 +180,51 @@ int WrapRowText(const QString &text, const QFont &font, int width, QPainter *pai
     return y;
 }
 
+namespace {
+
+void appendPiece(std::vector<quint16> &units, int ink, int full)
+{
+    const int blank = full - ink;
+    if (ink <= ShortInkMax && blank >= 0 && blank <= ShortBlankMax) {
+        units.push_back(quint16(ShortPiece | blank << ShortInkBits | ink));
+        return;
+    }
+    if (ink >= ShortPiece)
+        units.push_back(WidePiece);
+    units.push_back(quint16(ink));
+    units.push_back(quint16(full));
+}
+
+// Reads the piece at `at` and moves past it; false at a mark or the array's end.
+bool readPiece(const std::vector<quint16> &units, std::size_t &at, int &ink, int &full)
+{
+    if (at >= units.size() || units[at] == ParagraphEnd || units[at] == TextEnd)
+        return false;
+    const quint16 unit = units[at];
+    if (unit != WidePiece && (unit & ShortPiece)) {
+        ink = unit & ShortInkMax;
+        full = ink + ((unit & ~ShortPiece) >> ShortInkBits);
+        ++at;
+        return true;
+    }
+    const std::size_t from = unit == WidePiece ? at + 1 : at;
+    if (from + 2 > units.size())
+        return false;
+    ink = units[from];
+    full = units[from + 1];
+    at = from + 2;
+    return true;
+}
+
+} // namespace
+
 namespace RowWrapUnits {
 
 void append(std::vector<quint16> &units, const QString &text, const QFont &font)
 {
     for (const QString &paragraph : paragraphsOf(text)) {
-        for (const Piece &p : piecesOf(paragraph, font)) {
-            units.push_back(quint16(p.ink));
-            units.push_back(quint16(p.full));
-        }
+        for (const Piece &p : piecesOf(paragraph, font))
+            appendPiece(units, p.ink, p.full);
         units.push_back(ParagraphEnd);
     }
     units.push_back(TextEnd);
@@ -183,21 +238,20 @@ bool next(const std::vector<quint16> &units, std::size_t &at, int width, int lin
     width = std::max(1, width);
     height = 0;
     while (at < units.size() && units[at] != TextEnd) {
-        std::size_t end = at;
-        while (units[end] != ParagraphEnd)
-            end += 2;
-        const std::size_t count = (end - at) / 2;
-        if (count == 0) {
-            height += lineHeight;
+        if (units[at] == ParagraphEnd) {
+            height += lineHeight; // an empty paragraph
         } else {
             breakLines(
-                count, width,
-                [&](std::size_t i) {
-                    return std::pair(int(units[at + 2 * i]), int(units[at + 2 * i + 1]));
-                },
+                width, [&](int &ink, int &full) { return readPiece(units, at, ink, full); },
                 [&](std::size_t, std::size_t) { height += lineHeight; });
+            if (at < units.size() && units[at] == TextEnd)
+                break;
+            if (at >= units.size() || units[at] != ParagraphEnd) {
+                at = units.size(); // cut short: not an array append() made
+                break;
+            }
         }
-        at = end + 1;
+        ++at; // past ParagraphEnd
     }
     ++at; // past TextEnd
     return true;
