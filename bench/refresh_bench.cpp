@@ -149,6 +149,15 @@ struct View {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 
+    // The window as a user finds it once a refill is over: every row in, the layout its last
+    // rows asked the view for done, the screen painted. Heights may still be settling.
+    void idle()
+    {
+        complete();
+        tree.settleVisibleHeights(); // lays the rows out first
+        tree.viewport()->repaint();
+    }
+
     void expandLargest()
     {
         complete(); // the group list
@@ -280,10 +289,11 @@ void measureSize(const QString &folder, int records, int runs)
         view.tree.settleAllHeights();
     }
 
-    // One record edited: written and committed, then shown in place, its row repainted.
+    // One record edited: written and committed, then shown in place, its row repainted. It
+    // starts from an idle window: the refill's own last layout is not the edit's.
     {
         view.refresh(plain);
-        view.complete();
+        view.idle();
         const QModelIndex shown = view.tree.indexAt(QPoint(10, 10));
         const int wid = view.model.nodeData(shown).wid;
         std::vector<double> wall, cpu;
