@@ -72,6 +72,34 @@ int measuredTotal(const CatalogueModel &m, const QModelIndex &parent = {})
     return total;
 }
 
+// What the model held when the viewport was first painted after arm().
+class FirstPaintWatch final : public QObject {
+public:
+    FirstPaintWatch(QWidget *viewport, const CatalogueModel &model) : m_model(model)
+    {
+        viewport->installEventFilter(this);
+    }
+    void arm() { m_armed = true; }
+    bool painted = false;
+    bool loading = false;
+    int rows = -1;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && std::exchange(m_armed, false)) {
+            painted = true;
+            loading = m_model.isLoading();
+            rows = m_model.rowCount();
+        }
+        return false;
+    }
+
+private:
+    const CatalogueModel &m_model;
+    bool m_armed = false;
+};
+
 } // namespace
 
 class TestWhiskyTree : public QObject {
@@ -87,6 +115,7 @@ private slots:
     void expandingLoadsAndMeasuresChildren();
     void heldBackgroundWaits_data();
     void heldBackgroundWaits();
+    void firstScreenPaintedBeforeTheRest();
 };
 
 void TestWhiskyTree::setup()
@@ -341,6 +370,25 @@ void TestWhiskyTree::heldBackgroundWaits()
         total += measure(f.model.nodeData(f.model.index(r, 0)), width, 0);
     QCOMPARE(measuredTotal(f.model), total);
     QCOMPARE(f.tree.verticalScrollBar()->maximum(), total - f.tree.viewport()->height());
+}
+
+// The rows after the first batch are already due when a refill returns; its first screen is
+// painted before they are read.
+void TestWhiskyTree::firstScreenPaintedBeforeTheRest()
+{
+    Fixture f;
+    f.tree.setRowMeasure(measure);
+    f.show();
+    FirstPaintWatch watch(f.tree.viewport(), f.model);
+    f.model.RefreshCatalogue();
+    QVERIFY(f.model.isLoading()); // a first batch is at most 100 rows
+    const int first = f.model.rowCount();
+    watch.arm();
+    QTRY_VERIFY(watch.painted);
+    QVERIFY(watch.loading);
+    QCOMPARE(watch.rows, first);
+    QTRY_VERIFY(!f.model.isLoading());
+    QCOMPARE(f.model.rowCount(), Records);
 }
 
 QTEST_MAIN(TestWhiskyTree)

@@ -66,9 +66,13 @@ void CatalogueModel::RefreshCatalogue()
 
     BusyCursor busy;
     m_pendingSelection = nullptr;
+    // A long list takes longer to free than the first screen of the next takes to read and
+    // paint, so it is freed after that (the view's paint is queued first).
+    auto shown = std::make_shared<decltype(m_root.children)>();
     try {
         beginResetModel();
         const auto endReset = qScopeGuard([this] { endResetModel(); });
+        *shown = std::move(m_root.children);
         m_root.children.clear();
         m_notesOrder.clear();
         m_notesHeld = 0;
@@ -80,6 +84,8 @@ void CatalogueModel::RefreshCatalogue()
         throw;
     }
     emitPendingSelection();
+    QMetaObject::invokeMethod(
+        this, [shown] { shown->clear(); }, Qt::QueuedConnection);
     if (m_load.active)
         m_loadTimer.start();
 }

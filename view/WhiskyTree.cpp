@@ -115,6 +115,16 @@ void WhiskyTree::setCatalogueModel(CatalogueModel *model)
     connect(model, &CatalogueModel::modelReset, this, [this] {
         m_held = false;
         restartBackground();
+        // The first screen of a refill is painted before its next batch is read: a paint
+        // request would wait behind the batches, which are already due. Queued, so it shows
+        // the refill's selection too.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible())
+                    viewport()->repaint();
+            },
+            Qt::QueuedConnection);
     });
     connect(model, &CatalogueModel::rowsInserted, this,
             [this](const QModelIndex &parent, int first) {
