@@ -140,6 +140,7 @@ void CatalogueModel::endLoad()
     m_load.active = false;
     m_load.pool = TextPool();
     m_load.seen = {};
+    m_load.bottles = {}; // every stored state: the nodes hold their own now
 }
 
 void CatalogueModel::cancelLoading()
