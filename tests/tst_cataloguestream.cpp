@@ -409,6 +409,8 @@ void TestCatalogueStream::inPlaceChangesMatchRefill_data()
                                   << false;
     QTest::newRow("grouped, add") << 0 << false << DistilleryField << QString() << add << 5001
                                   << false << false;
+    QTest::newRow("grouped, renamed within its group")
+        << 0 << false << DistilleryField << QString() << rename << 301 << false << false;
     QTest::newRow("grouped, to another group")
         << 4 << false << DistilleryField << QString() << regroup << 301 << false << false;
     QTest::newRow("grouped, to no distillery")

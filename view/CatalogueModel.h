@@ -187,8 +187,12 @@ private:
     std::unique_ptr<CatalogueNode> takeNode(CatalogueNode &node);
     CatalogueNode *findRecord(qint32 wid) const;
     void countInGroup(int groupId, const QString &value, int delta);
-    bool keepsPlace(const CatalogueNode &old, const CatalogueNodeData &fresh, int groupKey,
-                    std::optional<qint32> lookupId) const;
+    // Moves a node to another row under the same parent.
+    void moveNode(CatalogueNode &node, int row);
+    // Whether a changed record's node stays under its parent.
+    bool staysUnder(const CatalogueNode &old, int groupKey, std::optional<qint32> lookupId) const;
+    // The row a node's values give it among its siblings.
+    int sortedRow(const CatalogueNode &node) const;
 
     db::CatalogueSession &m_session;
     // The session's ReadTransaction: reads run there, never in the transaction holding the

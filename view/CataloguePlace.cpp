@@ -68,6 +68,25 @@ std::unique_ptr<CatalogueNode> CatalogueModel::takeNode(CatalogueNode &node)
     return taken;
 }
 
+void CatalogueModel::moveNode(CatalogueNode &node, int row)
+{
+    CatalogueNode &parent = *node.parent;
+    const int from = node.row;
+    if (row == from)
+        return;
+    const QModelIndex owner = indexOfNode(&parent);
+    // The view is told where the row goes among the rows as they stand before the move.
+    beginMoveRows(owner, from, from, owner, row > from ? row + 1 : row);
+    auto &rows = parent.children;
+    if (row < from)
+        std::rotate(rows.begin() + row, rows.begin() + from, rows.begin() + from + 1);
+    else
+        std::rotate(rows.begin() + from, rows.begin() + from + 1, rows.begin() + row + 1);
+    for (int i = std::min(row, from); i <= std::max(row, from); ++i)
+        rows[std::size_t(i)]->row = i;
+    endMoveRows();
+}
+
 void CatalogueModel::countInGroup(int groupId, const QString &value, int delta)
 {
     m_visCount += delta;
@@ -155,10 +174,11 @@ bool CatalogueModel::refreshRecord(qint32 wid)
                                  .value_or(db::DefaultBottleState(fresh->data.wish));
     }
 
-    // Still in its place (the common edit): the node takes the new values and nothing moves, so
-    // the view need not lay out its rows again.
+    // Still in its parent (the common edit): the node takes the new values and, when its sort
+    // value moved it, its new row, so the view keeps its selection and lays its rows out at
+    // most once.
     if (CatalogueNode *old = findRecord(wid);
-        old && matches && keepsPlace(*old, fresh->data, groupKey, lookupId)) {
+        old && matches && staysUnder(*old, groupKey, lookupId)) {
         old->data = fresh->data;
         old->shape = {};
         old->noteIds = fresh->noteIds;
@@ -167,6 +187,7 @@ bool CatalogueModel::refreshRecord(qint32 wid)
         old->notesLoaded = fresh->notesLoaded;
         old->notesFailed = false;
         old->heightExact = false;
+        moveNode(*old, sortedRow(*old));
         const QModelIndex index = indexOfNode(old);
         emit dataChanged(index, index, {Qt::DisplayRole, NodeDataRole});
         if (m_selWID == wid) {
@@ -231,34 +252,39 @@ bool CatalogueModel::refreshRecord(qint32 wid)
     return true;
 }
 
-bool CatalogueModel::keepsPlace(const CatalogueNode &old, const CatalogueNodeData &fresh,
-                                int groupKey, std::optional<qint32> lookupId) const
+bool CatalogueModel::staysUnder(const CatalogueNode &old, int groupKey,
+                                std::optional<qint32> lookupId) const
 {
     const CatalogueNode &parent = *old.parent;
-    if (&parent != &m_root) {
-        // The same group, and the only one listing it.
-        const int oldKey = parent.data.groupId >= 0 ? parent.data.groupId : UndefinedGroupNoRow;
-        if (oldKey != groupKey || !listsRecordsOf(parent.data, lookupId) || groupKey < 0)
-            return false;
-    } else if (m_shownChoices.GroupField >= 0) {
-        return false;
-    }
+    if (&parent == &m_root)
+        return m_shownChoices.GroupField < 0;
+    // The same group, and the only one listing it.
+    const int oldKey = parent.data.groupId >= 0 ? parent.data.groupId : UndefinedGroupNoRow;
+    return oldKey == groupKey && listsRecordsOf(parent.data, lookupId) && groupKey >= 0;
+}
+
+int CatalogueModel::sortedRow(const CatalogueNode &node) const
+{
+    const auto &siblings = node.parent->children;
     const int field = m_shownChoices.SortField;
     const bool descending = m_shownChoices.sortDescending;
     // A sibling's place against the record's in the shown order: below 0 before it, above after.
-    const auto order = [&](const CatalogueNodeData &sibling) {
-        const int c = compareBySortField(sibling, fresh, field);
+    const auto order = [&](const CatalogueNode &sibling) {
+        const int c = compareBySortField(sibling.data, node.data, field);
         return descending ? -c : c;
     };
-    // Still between its neighbours; among records of an equal value it keeps its place, as the
+    // Still between its neighbours: among records of an equal value it keeps its place, as the
     // refill reading the unchanged order of those records would.
-    const int row = old.row;
-    if (row > 0 && order(parent.children[std::size_t(row - 1)]->data) > 0)
-        return false;
-    if (row + 1 < int(parent.children.size()) &&
-        order(parent.children[std::size_t(row + 1)]->data) < 0)
-        return false;
-    return true;
+    const int row = node.row;
+    const int count = int(siblings.size());
+    if ((row == 0 || order(*siblings[std::size_t(row - 1)]) <= 0) &&
+        (row + 1 == count || order(*siblings[std::size_t(row + 1)]) >= 0))
+        return row;
+    // Else before the first other sibling after it, as a record placed anew.
+    for (int i = 0; i < count; ++i)
+        if (i != row && order(*siblings[std::size_t(i)]) > 0)
+            return i < row ? i : i - 1;
+    return count - 1;
 }
 
 void CatalogueModel::removeRecord(qint32 wid)
