@@ -439,7 +439,9 @@ private:
     double m_cpuArmed = 0, m_cpuFired = 0, m_cpuPainted = 0;
 };
 
-// Until the window is idle: no search pending, no refill streaming.
+// Until the window is idle: no search pending, no refill streaming, the layout its last rows
+// asked the tree for done and the screen painted (heights may still be settling), so the next
+// key's CPU is its own.
 bool settle(TWhiskyMain &w)
 {
     QElapsedTimer t;
@@ -451,6 +453,8 @@ bool settle(TWhiskyMain &w)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     QCoreApplication::processEvents();
+    w.tree()->settleVisibleHeights();
+    w.tree()->viewport()->repaint();
     return true;
 }
 
