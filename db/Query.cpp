@@ -114,20 +114,20 @@ void Query::run(bool withCursor)
     guarded([&] {
         engine::Status status;
         prepare();
-        InputMessage in;
-        buildInput(status, m_transaction.connection().attachment(), m_transaction.handle(),
-                   m_statement.get(), m_params, in);
-        unsigned char *inBuffer = in.buffer.empty() ? nullptr : in.buffer.data();
+        m_input.fill(status, m_transaction.connection().attachment(), m_transaction.handle(),
+                     m_statement.get(), m_params);
         if (!withCursor) {
-            m_statement->execute(status.get(), m_transaction.handle(), in.meta.get(), inBuffer,
-                                 nullptr, nullptr);
+            m_statement->execute(status.get(), m_transaction.handle(), m_input.meta(),
+                                 m_input.buffer(), nullptr, nullptr);
             if (m_definition)
                 m_transaction.noteDefinitions();
             return;
         }
-        describeColumns(status);
-        m_cursor.reset(m_statement->openCursor(status.get(), m_transaction.handle(), in.meta.get(),
-                                               inBuffer, m_outMeta.get(), 0));
+        if (!m_outMeta)
+            describeColumns(status);
+        m_cursor.reset(m_statement->openCursor(status.get(), m_transaction.handle(),
+                                               m_input.meta(), m_input.buffer(), m_outMeta.get(),
+                                               0));
         fetch();
     });
 }
@@ -296,12 +296,13 @@ void Query::close() noexcept
     m_eof = true;
     m_row.clear();
     m_cursor.reset();
-    m_outMeta.reset();
 }
 
 void Query::release() noexcept
 {
     close();
+    m_outMeta.reset();
+    m_input.reset();
     m_statement.reset();
 }
 

@@ -9,6 +9,7 @@
 #include "BlobRead.h"
 #include "DbError.h"
 #include "EngineHolders.h"
+#include "QueryInput.h"
 
 #include <memory>
 #include <unordered_map>
@@ -107,8 +108,9 @@ private:
     bool m_definition = false; // the prepared statement is DDL
 
     engine::StatementHolder m_statement;
+    detail::InputMessage m_input;
     engine::CursorHolder m_cursor;
-    engine::MetadataHolder m_outMeta;
+    engine::MetadataHolder m_outMeta; // with the columns, kept while the statement is
     std::vector<Column> m_columns;
     QStringList m_names;
     std::vector<unsigned char> m_outBuffer;

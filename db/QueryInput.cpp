@@ -52,72 +52,135 @@ QString splitPlaceholders(const QString &sql, std::vector<QString> &names)
     return out;
 }
 
-void buildInput(engine::Status &status, IAttachment *att, ITransaction *tra, IStatement *stmt,
-                const std::vector<QVariant> &params, InputMessage &msg)
+namespace {
+
+// Room for a text parameter in steps, so that texts of varying length reuse one layout.
+constexpr unsigned TextRoomStep = 64;
+constexpr unsigned LongestVarying = 32765;
+
+unsigned textRoom(qsizetype size)
 {
-    const engine::Released<IMessageMetadata> declared(stmt->getInputMetadata(status.get()));
-    const unsigned count = declared->getCount(status.get());
-    if (count == 0)
+    const unsigned n = std::max<unsigned>(1, unsigned(size));
+    const unsigned rounded = (n + TextRoomStep - 1) / TextRoomStep * TextRoomStep;
+    return n > LongestVarying ? n : std::min(rounded, LongestVarying);
+}
+
+} // namespace
+
+void InputMessage::reset() noexcept
+{
+    m_described = false;
+    m_meta.reset();
+    m_declared.reset();
+    m_slots.clear();
+    m_texts.clear();
+    m_buffer.clear();
+}
+
+// Whether the slot's layout can carry the value; if not, the slot is changed to one that can.
+bool InputMessage::fits(Slot &slot, const QVariant &value, QByteArray &text) const
+{
+    unsigned type = SQL_INT64, length = sizeof(ISC_INT64), charSet = 0;
+    switch (value.typeId()) {
+    case QMetaType::QByteArray:
+    case QMetaType::QString: {
+        const bool isString = value.typeId() == QMetaType::QString;
+        text = isString ? value.toString().toUtf8() : value.toByteArray();
+        charSet = isString ? CharSetUnicodeFss : CharSetOctets;
+        if (!slot.declared && slot.type == SQL_VARYING && slot.charSet == charSet &&
+            slot.length >= unsigned(text.size()))
+            return true;
+        type = SQL_VARYING;
+        length = textRoom(text.size());
+        break;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        type = SQL_DOUBLE;
+        length = sizeof(double);
+        break;
+    case QMetaType::QDate:
+        type = SQL_TYPE_DATE;
+        length = sizeof(ISC_DATE);
+        break;
+    case QMetaType::Bool:
+        type = SQL_SHORT;
+        length = sizeof(ISC_SHORT);
+        break;
+    default: break;
+    }
+    if (!slot.declared && slot.type == type)
+        return true;
+    slot.declared = false;
+    slot.type = type;
+    slot.length = length;
+    slot.charSet = charSet;
+    return false;
+}
+
+void InputMessage::layOut(engine::Status &status)
+{
+    m_meta.reset(); // a failure below leaves it to be built again
+    const engine::Released<IMetadataBuilder> builder(m_declared->getBuilder(status.get()));
+    for (unsigned i = 0; i < m_slots.size(); ++i) {
+        const Slot &slot = m_slots[i];
+        if (slot.declared)
+            continue;
+        builder->setType(status.get(), i, slot.type);
+        builder->setLength(status.get(), i, slot.length);
+        if (slot.type == SQL_VARYING)
+            builder->setCharSet(status.get(), i, slot.charSet);
+        if (slot.type != SQL_TYPE_DATE)
+            builder->setScale(status.get(), i, 0);
+    }
+    m_meta.reset(builder->getMetadata(status.get()));
+    for (unsigned i = 0; i < m_slots.size(); ++i) {
+        m_slots[i].offset = m_meta->getOffset(status.get(), i);
+        m_slots[i].nullOffset = m_meta->getNullOffset(status.get(), i);
+    }
+    m_buffer.assign(m_meta->getMessageLength(status.get()), 0);
+}
+
+void InputMessage::fill(engine::Status &status, IAttachment *att, ITransaction *tra,
+                        IStatement *stmt, const std::vector<QVariant> &params)
+{
+    if (!m_described) {
+        m_declared.reset(stmt->getInputMetadata(status.get()));
+        const unsigned count = m_declared->getCount(status.get());
+        if (count != 0 && count != params.size()) {
+            throw DbError(QStringLiteral("The statement has %1 parameters, %2 were named")
+                              .arg(count)
+                              .arg(params.size()));
+        }
+        m_slots.assign(count, Slot());
+        for (unsigned i = 0; i < count; ++i) {
+            m_slots[i].type = m_declared->getType(status.get(), i);
+            m_slots[i].blob = m_slots[i].type == SQL_BLOB;
+        }
+        m_texts.assign(count, QByteArray());
+        m_described = true;
+    }
+    if (m_slots.empty())
         return;
-    if (count != params.size()) {
-        throw DbError(QStringLiteral("The statement has %1 parameters, %2 were named")
-                          .arg(count)
-                          .arg(params.size()));
+    bool changed = !m_meta;
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        Slot &slot = m_slots[i];
+        // A NULL keeps whatever layout the slot has: only its flag is read.
+        if (!params[i].isNull() && !slot.blob)
+            changed = !fits(slot, params[i], m_texts[i]) || changed;
     }
-    std::vector<QByteArray> texts(count);
-    const engine::Released<IMetadataBuilder> builder(declared->getBuilder(status.get()));
-    for (unsigned i = 0; i < count; ++i) {
+    if (changed)
+        layOut(status);
+    unsigned char *buf = m_buffer.data();
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        const Slot &slot = m_slots[i];
         const QVariant &v = params[i];
-        const bool isBlob = declared->getType(status.get(), i) == SQL_BLOB;
-        if (v.isNull() || isBlob)
+        const short null = v.isNull() ? -1 : 0;
+        std::memcpy(buf + slot.nullOffset, &null, sizeof null);
+        if (v.isNull())
             continue;
-        switch (v.typeId()) {
-        case QMetaType::QByteArray:
-        case QMetaType::QString:
-            texts[i] = v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray();
-            builder->setType(status.get(), i, SQL_VARYING);
-            builder->setLength(status.get(), i, std::max<unsigned>(1, unsigned(texts[i].size())));
-            builder->setCharSet(status.get(), i,
-                                v.typeId() == QMetaType::QString ? CharSetUnicodeFss
-                                                                 : CharSetOctets);
-            builder->setScale(status.get(), i, 0);
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            builder->setType(status.get(), i, SQL_DOUBLE);
-            builder->setLength(status.get(), i, sizeof(double));
-            builder->setScale(status.get(), i, 0);
-            break;
-        case QMetaType::QDate:
-            builder->setType(status.get(), i, SQL_TYPE_DATE);
-            builder->setLength(status.get(), i, sizeof(ISC_DATE));
-            break;
-        case QMetaType::Bool:
-            builder->setType(status.get(), i, SQL_SHORT);
-            builder->setLength(status.get(), i, sizeof(ISC_SHORT));
-            builder->setScale(status.get(), i, 0);
-            break;
-        default:
-            builder->setType(status.get(), i, SQL_INT64);
-            builder->setLength(status.get(), i, sizeof(ISC_INT64));
-            builder->setScale(status.get(), i, 0);
-            break;
-        }
-    }
-    msg.meta.reset(builder->getMetadata(status.get()));
-    msg.buffer.assign(msg.meta->getMessageLength(status.get()), 0);
-    unsigned char *buf = msg.buffer.data();
-    for (unsigned i = 0; i < count; ++i) {
-        const QVariant &v = params[i];
-        auto *nullFlag = reinterpret_cast<short *>(buf + msg.meta->getNullOffset(status.get(), i));
-        unsigned char *p = buf + msg.meta->getOffset(status.get(), i);
-        if (v.isNull()) {
-            *nullFlag = -1;
-            continue;
-        }
-        *nullFlag = 0;
-        const unsigned type = msg.meta->getType(status.get(), i);
-        switch (type) {
+        unsigned char *p = buf + slot.offset;
+        switch (slot.type) {
         case SQL_BLOB: {
             const QByteArray data =
                 v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray();
@@ -133,7 +196,7 @@ void buildInput(engine::Status &status, IAttachment *att, ITransaction *tra, ISt
             break;
         }
         case SQL_VARYING: {
-            const QByteArray &t = texts[i];
+            const QByteArray &t = m_texts[i];
             const unsigned short len = static_cast<unsigned short>(t.size());
             std::memcpy(p, &len, sizeof len);
             std::memcpy(p + sizeof len, t.constData(), size_t(t.size()));

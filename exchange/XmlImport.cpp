@@ -14,31 +14,46 @@
 
 #include <QFile>
 
+#include <array>
+#include <utility>
+#include <vector>
+
 namespace exchange {
 
 namespace {
 
-// A value for the UPDATE: the text of a checked literal, or a note; bound either way, so that one
-// prepared statement serves every record with the same fields.
-struct Assignment {
-    QString column;
-    QString literal;
-    bool bound = false;
-    QString text;
+// The record values an element can set: every one but the name.
+bool Writable(int position)
+{
+    const db::FieldKind kind = db::recordValueInfo(position).kind;
+    return position > 0 && kind != db::FieldKind::Text && kind != db::FieldKind::Computed;
+}
+
+// One UPDATE for every record, whichever values it carries: a value left NULL keeps what the
+// column holds (the import never stores NULL), so the statement stays prepared for the whole
+// import instead of one text per combination of values.
+struct UpdateStatement {
+    QString sql;
+    std::array<int, db::RecordValueCount> param{}; // per record value position; -1 when not set
+    int key = 0;                                   // the parameter of the record's id
 };
 
-void Update(db::CatalogueSession &s, qint32 id, const std::vector<Assignment> &list)
+const UpdateStatement &Update()
 {
-    QStringList parts;
-    for (const Assignment &a : list)
-        parts << QStringLiteral(R"("%1" = ?)").arg(a.column);
-    db::Query &update = s.Statements(QStringLiteral(R"(UPDATE whisky SET %1 WHERE "wid" = ?)")
-                                         .arg(parts.join(QLatin1String(", "))));
-    int position = 0;
-    for (const Assignment &a : list)
-        update.setParam(position++, a.bound ? a.text : a.literal);
-    update.setParam(position, id);
-    update.execute();
+    static const UpdateStatement update = [] {
+        UpdateStatement u;
+        QStringList parts;
+        for (int p = 0; p < db::RecordValueCount; ++p) {
+            u.param[size_t(p)] = Writable(p) ? u.key++ : -1;
+            if (Writable(p))
+                parts << QStringLiteral(R"("%1" = COALESCE(?, "%1"))")
+                             .arg(QLatin1String(db::recordValueInfo(p).recordColumn));
+        }
+        u.sql = QStringLiteral(R"(UPDATE whisky SET %1 WHERE "wid" = ?)")
+                    .arg(parts.join(QLatin1String(", ")));
+        return u;
+    }();
+    return update;
 }
 
 QString RecordLabel(const XmlWhisky &w)
@@ -93,28 +108,30 @@ void XmlMerger::write(const XmlRecordPlan &plan)
         m_tally.ids << id;
     }
 
-    std::vector<Assignment> list;
+    // Lookups and pictures first: they run statements of their own.
+    std::vector<std::pair<int, QVariant>> values;
     for (const XmlValue &v : plan.values) {
         const db::FieldInfo &field = db::recordValueInfo(v.position);
-        Assignment a{QLatin1String(field.recordColumn), v.literal, false, {}};
+        QVariant value = v.literal;
         switch (field.kind) {
-        case db::FieldKind::Note:
-            a.bound = true;
-            a.text = v.text;
-            break;
-        case db::FieldKind::Lookup:
-            a.literal = QString::number(lookupId(int(*field.lookup), v.text));
-            break;
-        case db::FieldKind::Picture:
-            a.literal = QString::number(db::StorePicture(s, v.picture, false, 0));
-            break;
+        case db::FieldKind::Note: value = v.text; break;
+        case db::FieldKind::Lookup: value = lookupId(int(*field.lookup), v.text); break;
+        case db::FieldKind::Picture: value = db::StorePicture(s, v.picture, false, 0); break;
         default: break;
         }
-        m_matcher.written(id, v.position, a.bound ? a.text : a.literal);
-        list.push_back(std::move(a));
+        m_matcher.written(id, v.position,
+                          value.typeId() == QMetaType::QString ? value.toString()
+                                                               : QString::number(value.toInt()));
+        values.emplace_back(v.position, std::move(value));
     }
-    if (!list.empty())
-        Update(s, id, list);
+    if (!values.empty()) {
+        const UpdateStatement &u = Update();
+        db::Query &update = s.Statements(u.sql);
+        for (const auto &[position, value] : values)
+            update.setParam(u.param[size_t(position)], value);
+        update.setParam(u.key, id);
+        update.execute();
+    }
     if (plan.bottle) {
         RequireBottleTable(s);
         db::WriteBottleState(s.MainQuery, id, *plan.bottle);
