@@ -125,9 +125,8 @@ void Query::run(bool withCursor)
         }
         if (!m_outMeta)
             describeColumns(status);
-        m_cursor.reset(m_statement->openCursor(status.get(), m_transaction.handle(),
-                                               m_input.meta(), m_input.buffer(), m_outMeta.get(),
-                                               0));
+        m_cursor.reset(m_statement->openCursor(status.get(), m_transaction.handle(), m_input.meta(),
+                                               m_input.buffer(), m_outMeta.get(), 0));
         fetch();
     });
 }

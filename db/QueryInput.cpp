@@ -80,19 +80,18 @@ void InputMessage::reset() noexcept
 // Whether the slot's layout can carry the value; if not, the slot is changed to one that can.
 bool InputMessage::fits(Slot &slot, const QVariant &value, QByteArray &text) const
 {
-    unsigned type = SQL_INT64, length = sizeof(ISC_INT64), charSet = 0;
+    unsigned type = SQL_INT64, length = sizeof(ISC_INT64);
     switch (value.typeId()) {
     case QMetaType::QByteArray:
     case QMetaType::QString: {
         const bool isString = value.typeId() == QMetaType::QString;
         text = isString ? value.toString().toUtf8() : value.toByteArray();
-        charSet = isString ? CharSetUnicodeFss : CharSetOctets;
+        const unsigned charSet = isString ? CharSetUnicodeFss : CharSetOctets;
         if (!slot.declared && slot.type == SQL_VARYING && slot.charSet == charSet &&
             slot.length >= unsigned(text.size()))
             return true;
-        type = SQL_VARYING;
-        length = textRoom(text.size());
-        break;
+        slot = {SQL_VARYING, textRoom(text.size()), charSet, false, false, 0, 0};
+        return false;
     }
     case QMetaType::Double:
     case QMetaType::Float:
@@ -111,10 +110,7 @@ bool InputMessage::fits(Slot &slot, const QVariant &value, QByteArray &text) con
     }
     if (!slot.declared && slot.type == type)
         return true;
-    slot.declared = false;
-    slot.type = type;
-    slot.length = length;
-    slot.charSet = charSet;
+    slot = {type, length, 0, false, false, 0, 0};
     return false;
 }
 

@@ -28,9 +28,10 @@ inline constexpr unsigned BlobSegment = 32768;
 QString splitPlaceholders(const QString &sql, std::vector<QString> &names);
 
 // A prepared statement's input message, kept from one execution to the next: the statement's own
-// metadata with each bound value's type put in, so the engine converts (a date given as text is read
-// by the engine's own literal rules). Its layout is built again only when a value needs another type
-// or more room than the layout has, so a statement run row after row only writes its values.
+// metadata with each bound value's type put in, so the engine converts (a date given as text is
+// read by the engine's own literal rules). Its layout is built again only when a value needs
+// another type or more room than the layout has, so a statement run row after row only writes its
+// values.
 class InputMessage final {
 public:
     // Fills the message; QString/QByteArray bound to a blob parameter are written as new blobs.
