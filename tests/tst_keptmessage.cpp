@@ -35,8 +35,7 @@ void TestKeptMessage::rowsKeepTheirOwnValues_data()
     QTest::addColumn<QVariantList>("second");
     QTest::addColumn<QString>("firstStored");
     QTest::addColumn<QString>("secondStored");
-    const QVariantList full{QStringLiteral("Glen"), 12,
-                            46.3,                   QDate(2020, 5, 1),
+    const QVariantList full{QStringLiteral("Glen"),  12,  46.3, QDate(2020, 5, 1),
                             QStringLiteral("sweet"), true};
     const QVariantList nulls(6);
     const QString fullStored = QStringLiteral("Glen|12|46.30|2020-05-01|sweet|-1");
@@ -45,20 +44,20 @@ void TestKeptMessage::rowsKeepTheirOwnValues_data()
     const QString longName(120, u'x');
     QTest::newRow("long text, then short")
         << QVariantList{longName, 1, 1.5, QDate(2001, 1, 1), longName, false}
-        << QVariantList{QStringLiteral("ab"), 2, 2.5, QDate(2002, 2, 2), QStringLiteral("c"),
-                        true}
-        << QStringLiteral("%1|1|1.50|2001-01-01|%1|0").arg(longName)
-        << "ab|2|2.50|2002-02-02|c|-1";
+        << QVariantList{QStringLiteral("ab"), 2, 2.5, QDate(2002, 2, 2), QStringLiteral("c"), true}
+        << QStringLiteral("%1|1|1.50|2001-01-01|%1|0").arg(longName) << "ab|2|2.50|2002-02-02|c|-1";
     QTest::newRow("short text, then long")
         << QVariantList{QStringLiteral("ab"), 2, 2.5, QDate(2002, 2, 2), QVariant(), true}
         << QVariantList{longName, 1, 1.5, QDate(2001, 1, 1), longName, false}
-        << "ab|2|2.50|2002-02-02|-|-1"
-        << QStringLiteral("%1|1|1.50|2001-01-01|%1|0").arg(longName);
+        << "ab|2|2.50|2002-02-02|-|-1" << QStringLiteral("%1|1|1.50|2001-01-01|%1|0").arg(longName);
+    const QVariantList asTexts{QString(""),
+                               QStringLiteral("13"),
+                               QStringLiteral("41.5"),
+                               QStringLiteral("2021-02-03"),
+                               QStringLiteral(""),
+                               0};
     QTest::newRow("other types in the same places")
-        << full
-        << QVariantList{QString(""), QStringLiteral("13"), QStringLiteral("41.5"),
-                        QStringLiteral("2021-02-03"), QStringLiteral(""), 0}
-        << fullStored << "|13|41.50|2021-02-03||0";
+        << full << asTexts << fullStored << "|13|41.50|2021-02-03||0";
 }
 
 void TestKeptMessage::rowsKeepTheirOwnValues()
