@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <cmath>
 #include <optional>
 
 namespace exchange {
@@ -45,9 +46,6 @@ QString fieldName(int position)
 }
 
 constexpr QLatin1StringView NewMark(" (new)");
-
-// A number as the catalogue stores it, in the user's notation as the tree shows it.
-QString userNumber(QString stored) { return stored.replace(u'.', db::decimalSeparator()); }
 
 // Why a number of the file is stored as its fallback (`stored` as shown).
 QString unreadReason(int field, const QString &text, const QString &stored)
@@ -105,12 +103,18 @@ public:
 
 namespace {
 
-// A number the column cannot hold: the engine would refuse the record.
-std::optional<QString> outOfRange(const db::ColumnLimits &limits, int position, const QString &sql)
+const db::ColumnLimit *limitOf(const db::ColumnLimits &limits, int position)
 {
     const auto limit = limits.constFind(QStringLiteral("WHISKY.") +
                                         QLatin1String(db::recordValueInfo(position).recordColumn));
-    if (limit == limits.constEnd() || !limit->number)
+    return limit == limits.constEnd() || !limit->number ? nullptr : &*limit;
+}
+
+// A number the column cannot hold: the engine would refuse the record.
+std::optional<QString> outOfRange(const db::ColumnLimits &limits, int position, const QString &sql)
+{
+    const db::ColumnLimit *limit = limitOf(limits, position);
+    if (!limit)
         return std::nullopt;
     bool ok = false;
     const double v = sql.toDouble(&ok);
@@ -118,6 +122,23 @@ std::optional<QString> outOfRange(const db::ColumnLimits &limits, int position, 
         return std::nullopt;
     return QStringLiteral("%1 is more than the catalogue can hold here (at most %2)")
         .arg(sql, QLocale().toString(limit->max, 'g', 15));
+}
+
+// A number as the column stores it, rounded to its scale (half away from zero, on the decimal
+// digits, as the engine rounds the text it is given), in the user's notation as the tree shows it.
+QString shownNumber(const db::ColumnLimits &limits, int position, const QString &sql)
+{
+    QString stored = sql;
+    const db::ColumnLimit *limit = limitOf(limits, position);
+    const qsizetype dot = sql.indexOf(u'.');
+    if (limit && dot >= 0 && !sql.contains(u'e') && sql.size() - dot - 1 > limit->scale) {
+        const int scale = limit->scale;
+        double v = sql.left(scale == 0 ? dot : dot + 1 + scale).toDouble();
+        if (sql[dot + 1 + scale] >= u'5')
+            v += (sql.startsWith(u'-') ? -1 : 1) * std::pow(10.0, -scale);
+        stored = db::formatShortest(v);
+    }
+    return stored.replace(u'.', db::decimalSeparator());
 }
 
 } // namespace
@@ -187,7 +208,7 @@ public:
                 text = v.value.toString();
                 if (const auto why = outOfRange(m_preview.m_limits, v.field, text))
                     out.reasons.insert(column, *why);
-                text = userNumber(text);
+                text = shownNumber(m_preview.m_limits, v.field, text);
             }
             out.cells[column] = text;
         }
@@ -336,7 +357,7 @@ public:
             default:
                 if (const auto why = outOfRange(m_preview.m_limits, v.position, v.literal))
                     row.reasons.insert(column, *why);
-                text = userNumber(v.literal);
+                text = shownNumber(m_preview.m_limits, v.position, v.literal);
             }
             m_matcher.written(id, v.position, stored);
             if (column >= 0)

@@ -309,6 +309,10 @@ void TestImportPreview::numbersInTheUserNotation_data()
         << "de_DE" << false << QByteArray("Glen N;12;46,3;0,75;129.5;8;\r\n")
         << QStringList{"12", "46,3", "0,75", "129,5", "8"} << QStringList{"", "", "", "", ""} << ""
         << "12/46.3/0.75/129.5/8";
+    QTest::newRow("CSV, German, more digits than the column keeps")
+        << "de_DE" << false << QByteArray("Glen N;12;46,335;0,755;19,999;7,5;\r\n")
+        << QStringList{"12", "46,34", "0,76", "20", "8"} << QStringList{"", "", "", "", ""} << ""
+        << "12/46.34/0.76/20/8";
     QTest::newRow("XML, German")
         << "de_DE" << true
         << xml(whisky("Glen N", "12",
