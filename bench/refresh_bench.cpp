@@ -10,7 +10,8 @@
 // (default: a folder in the temporary folder) and kept there for later runs.
 // Last, in the main window itself, the time from a key press in the find box to the first paint
 // of the tree after the search's refill has started (the search pause included), narrowing the
-// full list and widening back to it; with --keys-only nothing else is measured.
+// full list and widening back to it, and how long an event waits for the event loop while the
+// full list's heights settle afterwards; with --keys-only nothing else is measured.
 #include "Application.h"
 #include "BenchSupport.h"
 #include "Catalogue.h"
@@ -38,9 +39,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -458,6 +462,51 @@ bool settle(TWhiskyMain &w)
     return true;
 }
 
+// How long an event from outside (a key from the window system, say) waits for the event loop
+// while the tree's heights settle in the background: a thread posts one every 13 ms.
+class EventWait final : public QObject {
+public:
+    static constexpr QEvent::Type Probe = QEvent::Type(QEvent::User + 1);
+
+    struct Posted final : QEvent {
+        explicit Posted(qint64 at) : QEvent(Probe), at(at) {}
+        qint64 at;
+    };
+
+    // Runs the event loop while the tree settles its heights, for at most limitMs.
+    std::vector<double> during(WhiskyTree &tree, int limitMs)
+    {
+        m_waits.clear();
+        m_clock.start();
+        std::atomic<bool> stop{false};
+        std::thread poster([&] {
+            while (!stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(13));
+                QCoreApplication::postEvent(this, new Posted(m_clock.nsecsElapsed()));
+            }
+        });
+        while (!tree.allHeightsSettled() && m_clock.elapsed() < limitMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        stop = true;
+        poster.join();
+        QCoreApplication::removePostedEvents(this, Probe);
+        return m_waits;
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != Probe)
+            return QObject::event(e);
+        m_waits.push_back(double(m_clock.nsecsElapsed() - static_cast<Posted *>(e)->at) / 1e6);
+        return true;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    std::vector<double> m_waits;
+};
+
 void measureKeystroke(const QString &folder, int records, int runs)
 {
     const QString path = cataloguePath(folder, records);
@@ -512,6 +561,17 @@ void measureKeystroke(const QString &folder, int records, int runs)
             bench::report(
                 QStringLiteral("keystroke %1 %2: %3").arg(n, what, QLatin1String(figures[f])),
                 median(times[f]), "ms");
+    }
+    // The full list is back and its heights are settling: what typing waits for meanwhile.
+    std::vector<double> waits = EventWait().during(*w.tree(), 5000);
+    if (!waits.empty()) {
+        std::sort(waits.begin(), waits.end());
+        const QString what = QStringLiteral(
+            "keystroke %1: an event waits while heights settle (%2 events), %3, wall");
+        bench::report(what.arg(n).arg(waits.size()).arg(u"median"), median(waits), "ms");
+        bench::report(what.arg(n).arg(waits.size()).arg(u"90th percentile"),
+                      waits[waits.size() * 9 / 10], "ms");
+        bench::report(what.arg(n).arg(waits.size()).arg(u"worst"), waits.back(), "ms");
     }
     w.close();
 }
