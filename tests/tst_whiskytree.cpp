@@ -112,6 +112,7 @@ private slots:
     void resizeMeasuresAgain();
     void settlingKeepsTopRowInPlace();
     void selWIDSelectsAndScrolls();
+    void removedCurrentRowShowsTheNext();
     void expandingLoadsAndMeasuresChildren();
     void heldBackgroundWaits_data();
     void heldBackgroundWaits();
@@ -281,6 +282,25 @@ void TestWhiskyTree::selWIDSelectsAndScrolls()
     QCoreApplication::processEvents();
     QVERIFY(f.tree.viewport()->rect().intersects(f.tree.visualRect(chosen)));
     QCOMPARE(f.model.selWID(), -1);
+}
+
+// The current record taken out while off screen: a neighbour is current and scrolled to.
+void TestWhiskyTree::removedCurrentRowShowsTheNext()
+{
+    Fixture f;
+    f.tree.setRowMeasure(measure);
+    f.show();
+    f.model.setSelWID(50);
+    f.model.RefreshCatalogue();
+    f.model.finishLoading();
+    QCoreApplication::processEvents();
+    f.tree.scrollToTop();
+    QVERIFY(!f.tree.viewport()->rect().intersects(f.tree.visualRect(f.model.indexOfRecord(50))));
+    f.model.removeRecord(50);
+    const QModelIndex next = f.tree.currentIndex();
+    QVERIFY(next.isValid());
+    QCOMPARE(qAbs(f.model.nodeData(next).wid - 50), 1);
+    QVERIFY(f.tree.viewport()->rect().intersects(f.tree.visualRect(next)));
 }
 
 void TestWhiskyTree::expandingLoadsAndMeasuresChildren()

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -136,6 +137,11 @@ void WhiskyTree::setCatalogueModel(CatalogueModel *model)
                 if (!m_pending || !ahead)
                     restartBackground();
             });
+    connect(model, &CatalogueModel::rowsRemoved, this, [this] {
+        m_removingRows = false;
+        if (std::exchange(m_scrollAfterRemoval, false) && currentIndex().isValid())
+            scrollTo(currentIndex());
+    });
     connect(model, &CatalogueModel::recordSelectionRequested, this, &WhiskyTree::selectRecord);
     connect(model, &CatalogueModel::loadFinished, this, &WhiskyTree::restartBackground);
     connect(model, &CatalogueModel::groupLoaded, this, &WhiskyTree::restartBackground);
@@ -370,6 +376,26 @@ void WhiskyTree::updateGeometries()
 {
     QTreeView::updateGeometries();
     checkWidth(); // the vertical scroll bar may have come or gone
+}
+
+void WhiskyTree::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+    m_removingRows = m_model != nullptr; // its rowsRemoved ends it
+}
+
+void WhiskyTree::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // The current row leaving moves the current index while the view has dropped its layout:
+    // scrolling then would lay out every row, and the removal lays them out again.
+    if (m_removingRows && hasAutoScroll() && isVisible()) {
+        setAutoScroll(false);
+        QTreeView::currentChanged(current, previous);
+        setAutoScroll(true);
+        m_scrollAfterRemoval = current.isValid();
+        return;
+    }
+    QTreeView::currentChanged(current, previous);
 }
 
 void WhiskyTree::drawBranches(QPainter *, const QRect &, const QModelIndex &) const {}

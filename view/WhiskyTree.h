@@ -69,6 +69,8 @@ protected:
                       const QModelIndex &index) const override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     CatalogueModel::RowMeasure boundMeasure();
@@ -86,6 +88,9 @@ private:
     QTimer m_background;
     int m_measuredWidth = -1;
     bool m_settling = false;
+    // Rows are being removed; the current row moved off them is scrolled to once they are gone.
+    bool m_removingRows = false;
+    bool m_scrollAfterRemoval = false;
     // Where the background pass goes on: the parent's top-level row (-1: the top level) and the
     // next row under it.
     int m_cursorParent = -1;
