@@ -60,6 +60,15 @@ struct Fixture {
         tree.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tree));
     }
+    // Shown with every row in, measured by `measure`, the record `wid` selected.
+    void showSelecting(int wid)
+    {
+        tree.setRowMeasure(measure);
+        show();
+        model.setSelWID(wid);
+        model.RefreshCatalogue();
+        model.finishLoading(); // every row, as the checks count them
+    }
     QPoint centre(const QModelIndex &i) const { return tree.visualRect(i).center(); }
     QModelIndexList selected() const { return tree.selectionModel()->selectedRows(); }
 };
@@ -271,11 +280,7 @@ void TestWhiskyTree::settlingKeepsTopRowInPlace()
 void TestWhiskyTree::selWIDSelectsAndScrolls()
 {
     Fixture f;
-    f.tree.setRowMeasure(measure);
-    f.show();
-    f.model.setSelWID(50);
-    f.model.RefreshCatalogue();
-    f.model.finishLoading(); // every row, as these checks count them
+    f.showSelecting(50);
     const QModelIndex chosen = f.model.indexOfRecord(50);
     QCOMPARE(f.tree.currentIndex(), chosen);
     QCOMPARE(f.selected(), QModelIndexList{chosen});
@@ -288,11 +293,7 @@ void TestWhiskyTree::selWIDSelectsAndScrolls()
 void TestWhiskyTree::removedCurrentRowShowsTheNext()
 {
     Fixture f;
-    f.tree.setRowMeasure(measure);
-    f.show();
-    f.model.setSelWID(50);
-    f.model.RefreshCatalogue();
-    f.model.finishLoading();
+    f.showSelecting(50);
     QCoreApplication::processEvents();
     f.tree.scrollToTop();
     QVERIFY(!f.tree.viewport()->rect().intersects(f.tree.visualRect(f.model.indexOfRecord(50))));
