@@ -13,6 +13,7 @@
 #include "XmlReader.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <array>
 #include <utility>
@@ -29,25 +30,30 @@ bool Writable(int position)
     return position > 0 && kind != db::FieldKind::Text && kind != db::FieldKind::Computed;
 }
 
-// One UPDATE for every record, whichever values it carries: a value left NULL keeps what the
-// column holds (the import never stores NULL), so the statement stays prepared for the whole
-// import instead of one text per combination of values.
-struct UpdateStatement {
+// The two statements that write a record's values, each one text for every record whichever
+// values it carries, so that both stay prepared for the whole import: the UPDATE leaves a value
+// bound as NULL as the column holds it (the import never stores NULL); the INSERT of a new record
+// is given the column's default for every value the file does not set.
+struct RecordStatement {
     QString sql;
     std::array<int, db::RecordValueCount> param{}; // per record value position; -1 when not set
     int key = 0;                                   // the parameter of the record's id
 };
 
-const UpdateStatement &Update()
+QLatin1String ColumnOf(int position)
 {
-    static const UpdateStatement update = [] {
-        UpdateStatement u;
+    return QLatin1String(db::recordValueInfo(position).recordColumn);
+}
+
+const RecordStatement &Update()
+{
+    static const RecordStatement update = [] {
+        RecordStatement u;
         QStringList parts;
         for (int p = 0; p < db::RecordValueCount; ++p) {
             u.param[size_t(p)] = Writable(p) ? u.key++ : -1;
             if (Writable(p))
-                parts << QStringLiteral(R"("%1" = COALESCE(?, "%1"))")
-                             .arg(QLatin1String(db::recordValueInfo(p).recordColumn));
+                parts << QStringLiteral(R"("%1" = COALESCE(?, "%1"))").arg(ColumnOf(p));
         }
         u.sql = QStringLiteral(R"(UPDATE whisky SET %1 WHERE "wid" = ?)")
                     .arg(parts.join(QLatin1String(", ")));
@@ -55,6 +61,70 @@ const UpdateStatement &Update()
     }();
     return update;
 }
+
+const RecordStatement &Insert()
+{
+    static const RecordStatement insert = [] {
+        RecordStatement i;
+        QStringList columns{QStringLiteral(R"("wid")")};
+        for (int p = 0; p < db::RecordValueCount; ++p) {
+            i.param[size_t(p)] = p == 0 || Writable(p) ? int(columns.size()) : -1;
+            if (i.param[size_t(p)] >= 0)
+                columns << QStringLiteral(R"("%1")").arg(ColumnOf(p));
+        }
+        QStringList marks;
+        marks.fill(QStringLiteral("?"), columns.size());
+        i.sql = QStringLiteral("INSERT INTO whisky (%1) VALUES (%2)")
+                    .arg(columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+        return i;
+    }();
+    return insert;
+}
+
+// A column's default as its definition gives it ("DEFAULT 0.7"): the literal as a value to bind
+// (the engine reads it as it reads the definition), NULL for none; nothing for any other default.
+std::optional<QVariant> DefaultValue(QString source)
+{
+    source = source.trimmed();
+    if (source.startsWith(QLatin1String("DEFAULT"), Qt::CaseInsensitive))
+        source = source.mid(7).trimmed();
+    if (source.isEmpty() || source.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return QVariant();
+    static const QRegularExpression number(QStringLiteral(R"(^[+-]?\d+(\.\d*)?$)"));
+    if (number.match(source).hasMatch())
+        return QVariant(source);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<XmlMerger::Defaults> XmlMerger::ReadDefaults(db::CatalogueSession &s)
+{
+    db::Query q(s.ReadTransaction);
+    q.setSql(QStringLiteral(
+        "SELECT TRIM(rf.RDB$FIELD_NAME), COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE) "
+        "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+        "WHERE rf.RDB$RELATION_NAME = 'WHISKY'"));
+    QHash<QString, QString> sources;
+    for (q.open(); !q.eof(); q.next())
+        sources.insert(q.asString(0), q.asString(1));
+    q.close();
+    Defaults defaults;
+    for (int p = 0; p < db::RecordValueCount; ++p) {
+        if (!Writable(p))
+            continue;
+        const auto it = sources.constFind(ColumnOf(p));
+        if (it == sources.constEnd())
+            return std::nullopt;
+        const std::optional<QVariant> value = DefaultValue(it.value());
+        if (!value)
+            return std::nullopt;
+        defaults[size_t(p)] = *value;
+    }
+    return defaults;
+}
+
+namespace {
 
 QString RecordLabel(const XmlWhisky &w)
 {
@@ -86,27 +156,13 @@ void XmlMerger::write(const XmlRecordPlan &plan)
         throw XmlError(plan.failures.front().message);
     db::CatalogueSession &s = m_session;
     m_tally.matchedExisting += plan.matchedExisting ? 1 : 0;
-    qint32 id = plan.target;
-    switch (plan.action) {
-    case XmlRecordPlan::Action::Skip: ++m_tally.skipped; return;
-    case XmlRecordPlan::Action::Merge: ++m_tally.merged; break;
-    case XmlRecordPlan::Action::Create:
-        ++m_tally.created;
-        id = db::NextId(s, QStringLiteral("wid"));
-        db::Query &insert =
-            s.Statements(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(?, ?))"));
-        insert.setParam(0, id);
-        insert.setParam(1, plan.name.isEmpty() ? QVariant() : QVariant(StoredName(plan.name)));
-        insert.execute();
-        // A record without a name has nothing to be matched by.
-        if (!plan.name.isEmpty())
-            m_matcher.created(id, plan.name);
-        break;
+    if (plan.action == XmlRecordPlan::Action::Skip) {
+        ++m_tally.skipped;
+        return;
     }
-    if (!m_written.contains(id)) {
-        m_written.insert(id, true);
-        m_tally.ids << id;
-    }
+    const bool create = plan.action == XmlRecordPlan::Action::Create;
+    ++(create ? m_tally.created : m_tally.merged);
+    const qint32 id = create ? db::NextId(s, QStringLiteral("wid")) : plan.target;
 
     // Lookups and pictures first: they run statements of their own.
     std::vector<std::pair<int, QVariant>> values;
@@ -119,18 +175,51 @@ void XmlMerger::write(const XmlRecordPlan &plan)
         case db::FieldKind::Picture: value = db::StorePicture(s, v.picture, false, 0); break;
         default: break;
         }
-        m_matcher.written(id, v.position,
-                          value.typeId() == QMetaType::QString ? value.toString()
-                                                               : QString::number(value.toInt()));
         values.emplace_back(v.position, std::move(value));
     }
-    if (!values.empty()) {
-        const UpdateStatement &u = Update();
-        db::Query &update = s.Statements(u.sql);
+    const QVariant name = plan.name.isEmpty() ? QVariant() : QVariant(StoredName(plan.name));
+    if (create && !m_defaultsRead) {
+        m_defaults = ReadDefaults(s);
+        m_defaultsRead = true;
+    }
+    if (create && m_defaults) {
+        const RecordStatement &c = Insert();
+        db::Query &insert = s.Statements(c.sql);
+        for (int p = 1; p < db::RecordValueCount; ++p)
+            if (c.param[size_t(p)] >= 0)
+                insert.setParam(c.param[size_t(p)], (*m_defaults)[size_t(p)]);
+        insert.setParam(c.key, id);
+        insert.setParam(c.param[0], name);
         for (const auto &[position, value] : values)
-            update.setParam(u.param[size_t(position)], value);
-        update.setParam(u.key, id);
-        update.execute();
+            insert.setParam(c.param[size_t(position)], value);
+        insert.execute();
+    } else {
+        if (create) {
+            db::Query &insert =
+                s.Statements(QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES(?, ?))"));
+            insert.setParam(0, id);
+            insert.setParam(1, name);
+            insert.execute();
+        }
+        if (!values.empty()) {
+            const RecordStatement &u = Update();
+            db::Query &update = s.Statements(u.sql);
+            for (const auto &[position, value] : values)
+                update.setParam(u.param[size_t(position)], value);
+            update.setParam(u.key, id);
+            update.execute();
+        }
+    }
+    // A record without a name has nothing to be matched by.
+    if (create && !plan.name.isEmpty())
+        m_matcher.created(id, plan.name);
+    for (const auto &[position, value] : values)
+        m_matcher.written(id, position,
+                          value.typeId() == QMetaType::QString ? value.toString()
+                                                               : QString::number(value.toInt()));
+    if (!m_written.contains(id)) {
+        m_written.insert(id, true);
+        m_tally.ids << id;
     }
     if (plan.bottle) {
         RequireBottleTable(s);

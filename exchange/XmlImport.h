@@ -3,8 +3,14 @@
 #include "ImportTally.h"
 #include "XmlImportMode.h"
 
+#include "FieldTable.h"
+
 #include <QHash>
 #include <QString>
+#include <QVariant>
+
+#include <array>
+#include <optional>
 
 namespace db {
 struct CatalogueSession;
@@ -48,6 +54,10 @@ public:
     void write(const XmlRecordPlan &plan);
 
 private:
+    // The catalogue's default of every value a record can be given, to write a new record with one
+    // INSERT; nothing when a default is no plain literal (the record is then inserted and updated).
+    using Defaults = std::array<QVariant, db::RecordValueCount>;
+    static std::optional<Defaults> ReadDefaults(db::CatalogueSession &s);
     qint32 lookupId(int kind, const QString &text);
 
     db::CatalogueSession &m_session;
@@ -55,6 +65,8 @@ private:
     ImportTally &m_tally;
     QHash<QString, qint32> m_lookupIds[7];
     QHash<qint32, bool> m_written; // records written so far, so each is listed once
+    bool m_defaultsRead = false;
+    std::optional<Defaults> m_defaults;
 };
 
 } // namespace exchange

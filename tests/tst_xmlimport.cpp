@@ -358,6 +358,24 @@ void TestXmlImport::mergeRules_data()
         << QByteArray("<whisky><name>B</name><volume>0</volume><price>14</price></whisky>")
         << QStringLiteral(R"(SELECT "volume" || ' ' || CAST("ppl" AS INTEGER) FROM whisky)")
         << "0.70 20";
+    // What the file leaves out of a new record is what the catalogue's own defaults give it.
+    const QString unset = QStringLiteral(
+        R"(SELECT TRIM("price" || ' ' || "age" || ' ' || "strength" || ' ' || "volume" || ' ' || "rating" || ' ' || "bookmark" || ' ' || "wish" || ' ' || "distilled" || ' ' || "bottled" || ' ' || COALESCE("nose", '-') || ' ' || COALESCE("location", '-') || ' ' || IIF("dateadded" IS NULL, '-', 'added') || ' ' || IIF("datetasted" IS NULL, '-', 'tasted')) FROM whisky)");
+    QTest::newRow("new record with one value: defaults for the rest")
+        << QString() << over << QByteArray("<whisky><name>B</name><nose>n</nose></whisky>") << unset
+        << "0.00 0 0.00 0.70 0 0 0 0 0 n - added -";
+    QTest::newRow("new record rated: tasted today")
+        << QString() << over << QByteArray("<whisky><name>B</name><rating>7</rating></whisky>")
+        << unset << "0.00 0 0.00 0.70 7 0 0 0 0 - - added tasted";
+    QTest::newRow("new record: a default the catalogue changed")
+        << QStringLiteral(R"(ALTER TABLE whisky ALTER COLUMN "bottled" SET DEFAULT 1990)") << over
+        << QByteArray("<whisky><name>B</name></whisky>") << unset
+        << "0.00 0 0.00 0.70 0 0 0 0 1990 - - added -";
+    QTest::newRow("new record: a default that is no plain value")
+        << QStringLiteral(
+               R"(ALTER TABLE whisky ALTER COLUMN "datetasted" SET DEFAULT CURRENT_DATE)")
+        << over << QByteArray("<whisky><name>B</name><price>5</price></whisky>") << unset
+        << "5.00 0 0.00 0.70 0 0 0 0 0 - - added tasted";
     QTest::newRow("other children of the root passed over")
         << QString() << over
         << QByteArray("<other/><whisky><name>B</name></whisky><!-- c "
