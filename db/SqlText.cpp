@@ -51,6 +51,14 @@ QString VolumeToSql(const QString &text)
     return v.toDouble() <= 0 ? QStringLiteral("0.7") : v;
 }
 
+bool DecimalFallbackStored(const QString &text, const QString &stored, bool volume)
+{
+    // The text is read again only when its fallback was stored.
+    double v = 0;
+    return stored == (volume ? QStringView(u"0.7") : QStringView(u"0")) &&
+           !(ReadUserFloat(text, v) && (v > 0 || !volume));
+}
+
 QString QuoteValue(const QString &text)
 {
     QString s = text.left(LookupValueLength);

@@ -11,6 +11,9 @@ QString IntToSql(const QString &text);
 QString FloatToSql(const QString &text, const QString &fallback);
 // A stored volume of 0 or below breaks every read of the computed columns; writers store 0.7.
 QString VolumeToSql(const QString &text);
+// True when `stored`, what FloatToSql (fallback "0") or VolumeToSql made of `text`, is that
+// fallback standing in for a text that is no number (or no volume above 0).
+bool DecimalFallbackStored(const QString &text, const QString &stored, bool volume);
 QString QuoteValue(const QString &text);
 QString QuoteText(const QString &text);
 void NormalizeLineBreaks(QString &text);

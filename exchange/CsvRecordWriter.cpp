@@ -28,10 +28,7 @@ QString number(db::Field field, const QString &text, bool &unread)
         const bool volume = field == Field::Volume;
         const QString stored =
             volume ? db::VolumeToSql(text) : db::FloatToSql(text, QStringLiteral("0"));
-        double v = 0;
-        // The text is read again only when its fallback was stored.
-        unread = stored == (volume ? QStringView(u"0.7") : QStringView(u"0")) &&
-                 !(db::ReadUserFloat(text, v) && (v > 0 || !volume));
+        unread = db::DecimalFallbackStored(text, stored, volume);
         return stored;
     }
     const QString stored = db::IntToSql(text);

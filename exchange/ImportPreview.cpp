@@ -358,6 +358,8 @@ public:
                 if (const auto why = outOfRange(m_preview.m_limits, v.position, v.literal))
                     row.reasons.insert(column, *why);
                 text = shownNumber(m_preview.m_limits, v.position, v.literal);
+                if (!v.text.isEmpty() && column >= 0)
+                    row.warnings.insert(column, unreadReason(v.position, v.text, text));
             }
             m_matcher.written(id, v.position, stored);
             if (column >= 0)
@@ -370,6 +372,8 @@ public:
             m_preview.fail(w.line, fieldName(m_preview.m_positions[column]),
                            row.reasons.constBegin().value());
             row.action = QStringLiteral("Fails");
+        } else {
+            sum.unreadNumbers += row.warnings.size();
         }
         m_preview.addRow(std::move(row));
         return true;

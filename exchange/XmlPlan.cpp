@@ -101,12 +101,15 @@ std::optional<XmlValue> Convert(int position, const XmlChild &e)
         v.text = e.text;
         db::NormalizeLineBreaks(v.text);
         return v;
-    case db::FieldKind::Decimal:
+    case db::FieldKind::Decimal: {
         // A volume of 0 would break every read of the computed price per litre.
-        v.literal = position == int(db::Field::Volume)
-                        ? db::VolumeToSql(e.text)
-                        : db::FloatToSql(e.text, QStringLiteral("0"));
+        const bool volume = position == int(db::Field::Volume);
+        v.literal = volume ? db::VolumeToSql(e.text) : db::FloatToSql(e.text, QStringLiteral("0"));
+        // Kept for the preview, which tells the user that the fallback is stored in its place.
+        if (!e.text.trimmed().isEmpty() && db::DecimalFallbackStored(e.text, v.literal, volume))
+            v.text = e.text;
         return v;
+    }
     case db::FieldKind::Number: v.literal = WholeValue(e); return v;
     case db::FieldKind::Flag: v.literal = FlagValue(e.text); return v;
     case db::FieldKind::Date: {

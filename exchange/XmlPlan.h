@@ -18,7 +18,7 @@ struct XmlWhisky;
 struct XmlValue {
     int position = 0;   // record value position (FieldTable.h)
     QString literal;    // the checked value; empty for a note, a lookup or a picture
-    QString text;       // a note, or a lookup's text
+    QString text;       // a note, a lookup's text, or the text of a decimal that is no number
     QByteArray picture; // a picture's bytes
 };
 

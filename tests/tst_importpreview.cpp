@@ -313,6 +313,17 @@ void TestImportPreview::numbersInTheUserNotation_data()
         << "de_DE" << false << QByteArray("Glen N;12;46,335;0,755;19,999;7,5;\r\n")
         << QStringList{"12", "46,34", "0,76", "20", "8"} << QStringList{"", "", "", "", ""} << ""
         << "12/46.34/0.76/20/8";
+    QTest::newRow("XML, German, no numbers")
+        << "de_DE" << true
+        << xml(whisky("Glen N", "12",
+                      "<strength>strong</strength><volume>big</volume><price>129.5</price>"))
+        << QStringList{"12", "0", "0,7", "129,5", ""}
+        << QStringList{"", "\u201Cstrong\u201D is not a number; 0 is stored",
+                       "\u201C"
+                       "big\u201D is not a number; 0,7 is stored",
+                       "", ""}
+        << "Values that are not numbers, stored as 0 (a volume as 0,7): 2"
+        << "12/0/0.7/129.5/0";
     QTest::newRow("XML, German")
         << "de_DE" << true
         << xml(whisky("Glen N", "12",
