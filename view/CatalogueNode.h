@@ -15,7 +15,10 @@
 // every part of the view tells the kinds apart this way.
 struct CatalogueNodeData {
     // Members run from the widest to the narrowest, so a record node carries no padding: the
-    // tree keeps one of these for every record.
+    // tree keeps one of these for every record. The two the view asks of every row when it lays
+    // them out come first, beside the node's own (CatalogueNode).
+    qint32 groupField = -1; // group node: the field grouped by (15..21); -1 on record nodes
+    qint32 wid = -1;
     QString name;
     QString distillery;
     QString category;
@@ -37,10 +40,8 @@ struct CatalogueNodeData {
     QDate dateadded;        // null when not given
     QDate datetasted;       // null when not given
     db::BottleState bottle; // as stored, else what a record without a stored state has
-    qint32 wid = -1;
     qint32 img = 0;         // picture id, 0 when none
     qint32 groupId = -1;    // group node: lookup id; -2 no lookup row, -4 lookup row without value
-    qint32 groupField = -1; // group node: the field grouped by (15..21); -1 on record nodes
     qint32 vcount = 0;      // group node: records in the group
     qint16 age = 0;
     qint16 rating = 0;
@@ -66,14 +67,9 @@ constexpr int UndefinedGroupNoValue = -4;
 // One node of the catalogue tree. It owns its data and its children; a group node's children are
 // loaded when the group is first expanded.
 struct CatalogueNode {
-    CatalogueNodeData data;
-    std::vector<std::unique_ptr<CatalogueNode>> children;
-    RowShape shape;
+    // What laying out the rows reads of every node comes first, in one cache line with the
+    // start of its data.
     CatalogueNode *parent = nullptr;
-    // A record's five notes (nose, taste, finish, comment, url) are read when its row is shown or
-    // measured, from where the list statement said they are stored; a note given as plain text
-    // is kept at once.
-    std::array<db::BlobId, 5> noteIds{};
     int row = 0; // position among its parent's children
     // Row height in pixels; 0 until first measured. heightExact is cleared when the tree's width
     // changes, so the last height serves as an estimate until the row is measured again.
@@ -83,6 +79,13 @@ struct CatalogueNode {
     bool heightExact = false;
     bool notesLoaded = true;
     bool notesFailed = false; // reading them failed; the view does not try again until asked
+    std::vector<std::unique_ptr<CatalogueNode>> children;
+    CatalogueNodeData data;
+    RowShape shape;
+    // A record's five notes (nose, taste, finish, comment, url) are read when its row is shown or
+    // measured, from where the list statement said they are stored; a note given as plain text
+    // is kept at once.
+    std::array<db::BlobId, 5> noteIds{};
 };
 
 constexpr int NoteCount = 5;
