@@ -56,6 +56,21 @@ TRestoreDlg::TRestoreDlg(const std::vector<BackupEntry> &backups, const QString 
     connect(buttons, &QDialogButtonBox::accepted, this, &TRestoreDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TRestoreDlg::reject);
     connect(BackupList, &QTreeWidget::itemDoubleClicked, this, &TRestoreDlg::accept);
+    // With nothing chosen in the list the only way on is another file.
+    RestoreBtn = buttons->button(QDialogButtonBox::Ok);
+    const auto follow = [this, other] {
+        const bool chosen = BackupList->currentItem() != nullptr;
+        RestoreBtn->setEnabled(chosen);
+        RestoreBtn->setDefault(chosen);
+        other->setDefault(!chosen);
+    };
+    connect(BackupList, &QTreeWidget::currentItemChanged, this, follow);
+    follow();
+    if (backups.empty())
+        layout->addWidget(new QLabel(
+            QStringLiteral("No backup is in the backups folder yet: choose a backup file with "
+                           "\"Other file…\"."),
+            this));
     layout->addWidget(buttons);
     resize(560, 320);
 }

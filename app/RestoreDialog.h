@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <vector>
 
+class QPushButton;
 class QTreeWidget;
 
 // Chooses the backup to restore: one of the backups the store lists (catalogue, date, size and
@@ -17,6 +18,7 @@ public:
     // The chosen backup file; empty until one is chosen.
     QString selectedFile() const { return m_file; }
     QTreeWidget *BackupList = nullptr;
+    QPushButton *RestoreBtn = nullptr; // enabled while a backup of the list is chosen
     // Takes the backup chosen in the list.
     void accept() override;
 

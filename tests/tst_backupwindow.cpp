@@ -185,6 +185,32 @@ private slots:
         QVERIFY(w.close());
     }
 
+    // Restore is offered only while a backup of the list is chosen; an empty list leaves "Other
+    // file…" as the way on.
+    void restoreNeedsAChoice()
+    {
+        {
+            TRestoreDlg empty({}, m_home.path());
+            QVERIFY(!empty.RestoreBtn->isEnabled());
+            empty.accept();
+            QCOMPARE(empty.result(), int(QDialog::Rejected));
+            QVERIFY(empty.selectedFile().isEmpty());
+        }
+        BackupEntry entry;
+        entry.name = QStringLiteral("cellar");
+        entry.file = m_home.filePath(QStringLiteral("cellar.fbk"));
+        entry.written = QDateTime::currentDateTime();
+        TRestoreDlg one({entry}, m_home.path());
+        QVERIFY(one.RestoreBtn->isEnabled());
+        QVERIFY(one.RestoreBtn->isDefault());
+        one.BackupList->setCurrentItem(nullptr);
+        QVERIFY(!one.RestoreBtn->isEnabled());
+        one.BackupList->setCurrentItem(one.BackupList->topLevelItem(0));
+        QVERIFY(one.RestoreBtn->isEnabled());
+        one.accept();
+        QCOMPARE(one.selectedFile(), entry.file);
+    }
+
     void checkSaysSound()
     {
         db::CatalogueSession session;
