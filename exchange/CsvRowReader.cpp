@@ -30,8 +30,9 @@ bool CsvRowReader::next(CsvRow &row)
     } while (line.isEmpty());
     row.line = m_lineNumber;
     try {
-        row.values = SplitCsvLine(line, m_settings.csvDelimiter, m_settings.csvQualifier,
-                                  [this](QString &more) { return nextLine(more); });
+        row.values = SplitCsvLine(
+            line, m_settings.csvDelimiter, m_settings.csvQualifier,
+            [this](QString &more) { return nextLine(more); }, &row.unread);
     } catch (const CsvUnclosedValue &e) {
         throw CsvError(QStringLiteral("Line %1 cannot be read: %2. Nothing was imported.")
                            .arg(QString::number(row.line), e.message()));

@@ -13,6 +13,7 @@ namespace exchange {
 struct CsvRow {
     qint64 line = 0;
     QStringList values;
+    QString unread; // text after the line's last delimiter, which is not read
 };
 
 // Reads a CSV file one record at a time, as the import and its preview both read it: the header

@@ -83,8 +83,10 @@ qsizetype findDelimiter(const QString &text, QChar delimiter, qsizetype from, qs
 } // namespace
 
 QStringList SplitCsvLine(const QString &line, QChar delimiter, QChar qualifier,
-                         const CsvNextLine &nextLine)
+                         const CsvNextLine &nextLine, QString *unread)
 {
+    if (unread)
+        unread->clear();
     QStringList values;
     QString text = line;
     SingleQualifierFinder singles(text, qualifier);
@@ -95,8 +97,11 @@ QStringList SplitCsvLine(const QString &line, QChar delimiter, QChar qualifier,
         const qsizetype q = openingQualifier(text, p, delimiter, qualifier);
         // A single character after the last delimiter is never read; an opening qualifier there
         // starts a value that goes on in the next line (a text that begins with a line break).
-        if (q < 0 && p == text.size() - 1)
+        if (q < 0 && p == text.size() - 1) {
+            if (unread)
+                *unread = text.sliced(p);
             break;
+        }
         QString value;
         if (q >= 0) {
             const qsizetype e = singles.find(std::max(q + 1, resumeClose));
@@ -125,8 +130,11 @@ QStringList SplitCsvLine(const QString &line, QChar delimiter, QChar qualifier,
             }
         } else {
             const qsizetype d = findDelimiter(text, delimiter, p, text.size());
-            if (d < 0)
-                break; // text after the last delimiter is not read
+            if (d < 0) { // text after the last delimiter is not read
+                if (unread)
+                    *unread = text.sliced(p);
+                break;
+            }
             value = text.sliced(p, d - p);
             p = d + 1;
         }

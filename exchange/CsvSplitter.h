@@ -25,8 +25,9 @@ public:
 // unqualified value is part of its text. A qualified value may hold the delimiter and line breaks
 // (further lines are pulled through nextLine and joined with CR LF); a doubled qualifier stands
 // for one. A null delimiter or qualifier means none. Throws CsvUnclosedValue when a qualified value
-// is still open at the end of the file.
+// is still open at the end of the file. `unread`, when given, receives the text after the last
+// delimiter that was not read (empty when there is none).
 QStringList SplitCsvLine(const QString &line, QChar delimiter, QChar qualifier,
-                         const CsvNextLine &nextLine);
+                         const CsvNextLine &nextLine, QString *unread = nullptr);
 
 } // namespace exchange

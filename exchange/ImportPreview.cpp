@@ -179,12 +179,14 @@ public:
                     db::bottleValueInfo(value.value_or(db::BottleValue::Owned)).displayName),
                 BottleProblemReason(record.bottleProblem));
             out.action = QStringLiteral("Fails");
+            cutShort(row, out);
             m_preview.addRow(std::move(out));
             return true;
         }
         if (record.values.empty()) {
             ++sum.skippedBecause[QStringLiteral("lines without a value to import")];
             out.action = QStringLiteral("Skipped: no value to import");
+            cutShort(row, out);
             m_preview.addRow(std::move(out));
             return true;
         }
@@ -231,11 +233,30 @@ public:
             out.action = duplicate ? QStringLiteral("New, although in the catalogue")
                                    : QStringLiteral("New");
         }
+        cutShort(row, out);
         m_preview.addRow(std::move(out));
         return true;
     }
 
 private:
+    // A value after a line's last delimiter is not read (each value ends with the delimiter);
+    // a file from a program that leaves the last delimiter out loses its last column unseen.
+    void cutShort(const CsvRow &row, PreviewRow &out)
+    {
+        const qsizetype k = row.values.size();
+        if (row.unread.trimmed().isEmpty() || k >= m_settings.csvFields.size())
+            return;
+        PreviewSummary &sum = m_preview.m_summary;
+        if (sum.cutShort++ == 0)
+            sum.firstCutShort = row.line;
+        const int column = int(m_preview.m_positions.indexOf(m_settings.csvFields[k]));
+        if (column >= 0 && column < out.cells.size() && !out.warnings.contains(column))
+            out.warnings.insert(column,
+                                QStringLiteral("\u201C%1\u201D follows the last delimiter of the "
+                                               "line and is not read")
+                                    .arg(shown(row.unread)));
+    }
+
     // A date in the user's notation, or any text as the engine reads it when it is stored.
     QString dateText(const QVariant &value, PreviewRow &row, int column)
     {
@@ -552,6 +573,10 @@ QString PreviewSummaryText(const PreviewSummary &s, DuplicateChoice duplicates)
     if (s.unreadNumbers > 0)
         lines << QStringLiteral("Values that are not numbers, stored as 0 (a volume as %1): %2")
                      .arg(locale.toString(0.7), locale.toString(s.unreadNumbers));
+    if (s.cutShort > 0)
+        lines << QStringLiteral("Lines with a value after their last delimiter, which is not read "
+                                "(every value ends with the delimiter): %1, the first is line %2")
+                     .arg(locale.toString(s.cutShort), locale.toString(s.firstCutShort));
     if (s.failing > 0)
         lines << QStringLiteral("The import would stop at the first of %1 record(s) it refuses "
                                 "and write nothing. %2")

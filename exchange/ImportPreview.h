@@ -29,7 +29,9 @@ struct PreviewSummary {
     QMap<QString, qint64> skippedBecause; // records passed over, by reason
     qint64 failing = 0;                   // records the import refuses
     qint64 unreadNumbers = 0;             // values written that are no number: 0 is stored
-    QString firstFailure;                 // where the import would stop, and why
+    qint64 cutShort = 0;      // lines whose text after the last delimiter, a value, is not read
+    qint64 firstCutShort = 0; // the first of those lines
+    QString firstFailure;     // where the import would stop, and why
     bool finished = false;
 };
 

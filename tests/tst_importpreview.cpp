@@ -95,6 +95,8 @@ private slots:
     void numbersInTheUserNotation();
     void endOfImportMessage_data();
     void endOfImportMessage();
+    void valueAfterTheLastDelimiter_data();
+    void valueAfterTheLastDelimiter();
 };
 
 void TestImportPreview::importWritesWhatThePreviewPromised_data()
@@ -421,6 +423,70 @@ void TestImportPreview::endOfImportMessage()
     t.newLookups[size_t(db::LookupKind::Distillery)] = counts[3];
     t.newLookups[size_t(db::LookupKind::Color)] = counts[4];
     QCOMPARE(ImportedMessage(t), message);
+}
+
+void TestImportPreview::valueAfterTheLastDelimiter_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("rating");  // the Rating cell
+    QTest::addColumn<QString>("warning"); // on the Rating cell
+    QTest::addColumn<QString>("summary"); // the summary's line about it
+    const QString said = QStringLiteral("Lines with a value after their last delimiter, which is "
+                                        "not read (every value ends with the delimiter): 1, the "
+                                        "first is line 2");
+    QTest::newRow("last delimiter left out")
+        << QByteArray("Glen A;12;40;0.7;30;7;\r\nGlen B;12;40;0.7;30;8\r\n") << ""
+        << "\u201C"
+           "8\u201D follows the last delimiter of the line and is not read"
+        << said;
+    QTest::newRow("one character")
+        << QByteArray("Glen A;12;40;0.7;30;7;\r\nGlen B;12;40;0.7;30;x\r\n") << ""
+        << "\u201Cx\u201D follows the last delimiter of the line and is not read" << said;
+    QTest::newRow("every value ended")
+        << QByteArray("Glen A;12;40;0.7;30;7;\r\nGlen B;12;40;0.7;30;8;\r\n") << "8"
+        << ""
+        << "";
+    QTest::newRow("blanks after the last delimiter")
+        << QByteArray("Glen A;12;40;0.7;30;7;\r\nGlen B;12;40;0.7;30;8;  \r\n") << "8"
+        << ""
+        << "";
+    QTest::newRow("qualified last value is read")
+        << QByteArray("Glen A;12;40;0.7;30;7;\r\nGlen B;12;40;0.7;30;\"8\"\r\n") << "8"
+        << ""
+        << "";
+    QTest::newRow("more values than fields")
+        << QByteArray("Glen A;12;40;0.7;30;7;\r\nGlen B;12;40;0.7;30;8;extra\r\n") << "8"
+        << ""
+        << "";
+}
+
+// The import reads no value after a line's last delimiter; the preview says so where a field
+// would have taken it, so a file whose lines lack the last delimiter is noticed before importing.
+void TestImportPreview::valueAfterTheLastDelimiter()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, rating);
+    QFETCH(QString, warning);
+    QFETCH(QString, summary);
+    TestCatalogue c;
+    const QString path = writeFile(c, QStringLiteral("in.csv"), file);
+    ImportPreview p(c.session(), NumbersCsv, path, DuplicateChoice::ImportAnyway);
+    while (p.step(1000)) {
+    }
+    QCOMPARE(p.summary().failing, 0);
+    QCOMPARE(p.rowCount(), 2);
+    int column = 0;
+    while (p.headerData(column, Qt::Horizontal).toString() != QLatin1String("Rating"))
+        ++column;
+    QCOMPARE(p.index(0, column).data().toString(), QStringLiteral("7"));
+    QVERIFY(p.index(0, column).data(ImportPreview::WarningRole).isNull());
+    QCOMPARE(p.index(1, column).data().toString(), rating);
+    QCOMPARE(p.index(1, column).data(ImportPreview::WarningRole).toString(), warning);
+    QCOMPARE(p.summary().unreadNumbers, 0);
+    const QStringList lines = PreviewSummaryText(p.summary(), DuplicateChoice::ImportAnyway)
+                                  .split(u'\n')
+                                  .filter(QStringLiteral("last delimiter"));
+    QCOMPARE(lines.join(u'\n'), summary);
 }
 
 QTEST_GUILESS_MAIN(TestImportPreview)
