@@ -69,7 +69,7 @@ TRestoreDlg::TRestoreDlg(const std::vector<BackupEntry> &backups, const QString 
     if (backups.empty())
         layout->addWidget(new QLabel(
             QStringLiteral("No backup is in the backups folder yet: choose a backup file with "
-                           "\"Other file…\"."),
+                           "\u201COther file…\u201D."),
             this));
     layout->addWidget(buttons);
     resize(560, 320);
