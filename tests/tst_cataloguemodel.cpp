@@ -469,11 +469,15 @@ void TestCatalogueModel::cachedHeights()
     };
     QSignalSpy changed(&m, &CatalogueModel::dataChanged);
     QCOMPARE(m.measureRows({}, 0, m.rowCount() - 1, measure), 5);
-    QCOMPARE(changed.count(), 0); // every group was already at its estimate
-    QCOMPARE(m.measureRows(glen, 0, 1, measure), 2);
+    // Measured at their estimate, the groups are told all the same: a view may hold an estimate
+    // given out before the last setHeightEstimates().
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(changed.at(0).at(0).value<QModelIndex>(), m.index(0, 0, glen));
-    QCOMPARE(changed.at(0).at(1).value<QModelIndex>(), m.index(1, 0, glen));
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>(), m.index(0, 0));
+    QCOMPARE(changed.at(0).at(1).value<QModelIndex>(), m.index(4, 0));
+    QCOMPARE(m.measureRows(glen, 0, 1, measure), 2);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(1).at(0).value<QModelIndex>(), m.index(0, 0, glen));
+    QCOMPARE(changed.at(1).at(1).value<QModelIndex>(), m.index(1, 0, glen));
     QCOMPARE(m.rowHeight(m.index(0, 0, glen)), 201);
     QCOMPARE(m.data(m.index(1, 0, glen), CatalogueModel::RowHeightRole).toInt(), 202);
     QCOMPARE(levels, std::vector<int>({0, 0, 0, 0, 0, 1, 1}));
@@ -485,6 +489,7 @@ void TestCatalogueModel::cachedHeights()
     QCOMPARE(m.rowHeight(m.index(0, 0, glen)), 201); // the old height stands in until measured
     QCOMPARE(m.measureRows(glen, 0, 1, measure), 2);
     QCOMPARE(m.measureRows({}, 0, 4, measure), 5);
+    QCOMPARE(changed.count(), 2); // measured again at the heights they had: nothing to tell
 }
 
 QTEST_MAIN(TestCatalogueModel)

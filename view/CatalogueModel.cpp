@@ -205,7 +205,8 @@ int CatalogueModel::measureRows(const QModelIndex &parent, int first, int last,
         const bool shaped = !node.shape.empty();
         if (!shaped)
             wantNotes(node);
-        const int before = rowHeight(createIndex(row, 0, &node));
+        // A view may hold any estimate given out earlier for a row never measured.
+        const int before = node.height;
         node.height = qMax(1, measure(node.data, level, node.shape));
         node.heightExact = true;
         if (!shaped && !node.notesLoaded)

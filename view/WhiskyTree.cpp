@@ -48,15 +48,12 @@ public:
 };
 
 constexpr int ChunkRows = 64;
-constexpr qint64 SliceMs = 12;
-// Each notice of new heights costs the view time in proportion to all its rows, so the
-// background pass collects them: at most about a dozen notices a pass and one a second, and one
-// at its end. The rows on screen are measured and shown at once anyway, only the scroll range
-// waits; a width change, measured from kept shapes, ends within a notice or two.
-constexpr int AnnouncesPerPass = 12;
-constexpr qint64 AnnounceMs = 1000;
-// From this many rows on, new heights are taken in by one relayout.
-constexpr int RelayoutRows = 64;
+// A slice of the background pass, telling the view its new heights included: what an event from
+// outside waits for at most, give or take a chunk.
+constexpr qint64 SliceMs = 8;
+// Telling the view new heights costs it about a microsecond a row plus one pass over the heights
+// it keeps, so a run this long is told within a few milliseconds.
+constexpr int AnnounceRows = 2048;
 
 } // namespace
 
@@ -267,11 +264,9 @@ bool WhiskyTree::measureSlice(qint64 budgetMs)
             announceHeights();
         m_unannouncedParent = m_cursorParent;
         const int last = qMin(rows - 1, m_cursorRow + ChunkRows - 1);
-        m_unannouncedRows +=
-            m_model->measureRows(parent, m_cursorRow, last, measure, &m_unannounced);
+        m_model->measureRows(parent, m_cursorRow, last, measure, &m_unannounced);
         m_cursorRow = last + 1;
-        if (m_sinceAnnounced.elapsed() >= AnnounceMs &&
-            m_unannouncedRows >= m_model->rowCount() / AnnouncesPerPass)
+        if (m_unannounced.last - m_unannounced.first + 1 >= AnnounceRows)
             announceHeights();
     }
     return true;
@@ -279,8 +274,6 @@ bool WhiskyTree::measureSlice(qint64 budgetMs)
 
 void WhiskyTree::announceHeights()
 {
-    m_unannouncedRows = 0;
-    m_sinceAnnounced.start();
     if (!m_model || m_unannounced.first > m_unannounced.last)
         return;
     const CatalogueModel::RowRange rows = std::exchange(m_unannounced, {});
@@ -297,11 +290,7 @@ void WhiskyTree::announceHeights()
     }
 }
 
-void WhiskyTree::dropUnannounced()
-{
-    m_unannounced = {};
-    m_unannouncedRows = 0;
-}
+void WhiskyTree::dropUnannounced() { m_unannounced = {}; }
 
 void WhiskyTree::settleAllHeights()
 {
@@ -403,16 +392,19 @@ void WhiskyTree::drawBranches(QPainter *, const QRect &, const QModelIndex &) co
 void WhiskyTree::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                              const QList<int> &roles)
 {
-    // With rows of differing heights the base class finds each changed row's place by adding up
-    // the heights of all rows above it, so a long run of new heights far down the tree costs a
-    // pass per row; one relayout costs a single pass.
+    // The base class takes new heights in by asking only these rows again and adding up the
+    // heights it keeps for the scroll range; then it asks each row's rectangle to repaint it, and
+    // finding a rectangle adds up the heights of every row above, a pass per row. It repaints the
+    // viewport itself when a height changed, so those rectangles are not needed.
     const bool heightsOnly =
         !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
             return role == Qt::SizeHintRole || role == CatalogueModel::RowHeightRole;
         });
-    if (heightsOnly && bottomRight.row() - topLeft.row() + 1 >= RelayoutRows) {
-        doItemsLayout();
-        return;
-    }
+    const QScopedValueRollback<bool> quiet(m_noRowRects, heightsOnly);
     QTreeView::dataChanged(topLeft, bottomRight, roles);
+}
+
+QRect WhiskyTree::visualRect(const QModelIndex &index) const
+{
+    return m_noRowRects ? QRect() : QTreeView::visualRect(index);
 }

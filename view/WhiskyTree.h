@@ -2,7 +2,6 @@
 
 #include "CatalogueModel.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QTreeView>
 
@@ -56,6 +55,8 @@ public:
     void resumeBackground();
     bool isBackgroundHeld() const { return m_held; }
 
+    QRect visualRect(const QModelIndex &index) const override;
+
 signals:
     // First thing in the destructor, while this is still a WhiskyTree: the base destructors go on
     // sending events, so whoever filters the tree's events lets go here.
@@ -100,8 +101,8 @@ private:
     // Heights measured in the background but not yet told to the view.
     CatalogueModel::RowRange m_unannounced;
     int m_unannouncedParent = -1;
-    int m_unannouncedRows = 0;
-    QElapsedTimer m_sinceAnnounced;
+    // New heights are being told to the base class: it gets no row rectangles to repaint.
+    bool m_noRowRects = false;
     // Running mean of measured heights, the estimate for rows not measured yet.
     qint64 m_recordSum = 0, m_recordCount = 0, m_groupSum = 0, m_groupCount = 0;
 };

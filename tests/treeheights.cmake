@@ -1,0 +1,1 @@
+drammery_test(tst_treeheights view)
