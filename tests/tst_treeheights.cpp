@@ -24,10 +24,12 @@ void fill(TestCatalogue &c)
                    R"(INSERT INTO DISTILLERIES ("did", "value") VALUES (%1, 'Distillery %1'))")
                    .arg(100 + d));
     auto &q = c.session().MainQuery;
-    q.setSql(QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES (:w, :n, :d))"));
+    q.setSql(
+        QStringLiteral(R"(INSERT INTO whisky ("wid", "name", "distillery") VALUES (:w, :n, :d))"));
     for (int w = 1; w <= Records; ++w) {
         q.setParam(QStringLiteral("w"), w);
-        q.setParam(QStringLiteral("n"), QStringLiteral("Whisky %1").arg(w, 5, 10, QLatin1Char('0')));
+        q.setParam(QStringLiteral("n"),
+                   QStringLiteral("Whisky %1").arg(w, 5, 10, QLatin1Char('0')));
         q.setParam(QStringLiteral("d"), 100 + w % Distilleries);
         q.execute();
     }
@@ -158,8 +160,7 @@ void TestTreeHeights::noticeAsksOnlyItsRows()
     f.tree.settleAllHeights();
     f.tree.scrollTo(f.model.index(topRow, 0, parent), QAbstractItemView::PositionAtTop);
     f.tree.settleVisibleHeights(); // lays the rows out, every height known to the view
-    QCOMPARE(f.tree.verticalScrollBar()->maximum(),
-             f.total() - f.tree.viewport()->height());
+    QCOMPARE(f.tree.verticalScrollBar()->maximum(), f.total() - f.tree.viewport()->height());
 
     f.model.invalidateHeights();
     const auto taller = [](const CatalogueNodeData &node, int, RowShape &) {
@@ -173,8 +174,7 @@ void TestTreeHeights::noticeAsksOnlyItsRows()
              qPrintable(QStringLiteral("%1 rows told, %2 asked").arg(count).arg(asked)));
     const QModelIndex inRun = f.model.index(first + count / 2, 0, parent);
     QCOMPARE(f.tree.visualRect(inRun).height(), 400 + f.model.nodeData(inRun).wid % 9);
-    QCOMPARE(f.tree.verticalScrollBar()->maximum(),
-             f.total() - f.tree.viewport()->height());
+    QCOMPARE(f.tree.verticalScrollBar()->maximum(), f.total() - f.tree.viewport()->height());
 }
 
 void TestTreeHeights::scrollRangeIsTheSumOnceSettled_data()
@@ -213,8 +213,7 @@ void TestTreeHeights::scrollRangeIsTheSumOnceSettled()
 
     QTRY_VERIFY_WITH_TIMEOUT(f.tree.allHeightsSettled(), 120000);
     QVERIFY(f.everyRowExact());
-    QCOMPARE(f.tree.verticalScrollBar()->maximum(),
-             f.total() - f.tree.viewport()->height());
+    QCOMPARE(f.tree.verticalScrollBar()->maximum(), f.total() - f.tree.viewport()->height());
     QCOMPARE(f.tree.visualRect(top).top(), topY);
     const QModelIndex last = f.model.index(f.model.rowCount(top.parent()) - 1, 0, top.parent());
     QCOMPARE(f.tree.visualRect(last).height(),
