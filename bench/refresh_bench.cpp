@@ -562,17 +562,25 @@ void measureKeystroke(const QString &folder, int records, int runs)
                 QStringLiteral("keystroke %1 %2: %3").arg(n, what, QLatin1String(figures[f])),
                 median(times[f]), "ms");
     }
-    // The full list is back and its heights are settling: what typing waits for meanwhile.
-    std::vector<double> waits = EventWait().during(*w.tree(), 5000);
-    if (!waits.empty()) {
+    // The full list is back and its heights are settling: what typing waits for meanwhile; then
+    // the same while a narrower window has every height measured again.
+    const auto reportWaits = [&n](std::vector<double> waits, const QString &after) {
+        if (waits.empty())
+            return;
         std::sort(waits.begin(), waits.end());
-        const QString what = QStringLiteral(
-            "keystroke %1: an event waits while heights settle (%2 events), %3, wall");
-        bench::report(what.arg(n).arg(waits.size()).arg(u"median"), median(waits), "ms");
-        bench::report(what.arg(n).arg(waits.size()).arg(u"90th percentile"),
-                      waits[waits.size() * 9 / 10], "ms");
-        bench::report(what.arg(n).arg(waits.size()).arg(u"worst"), waits.back(), "ms");
-    }
+        const QString what =
+            QStringLiteral("keystroke %1: an event waits while heights settle%2 (%3 events), %4, "
+                           "wall");
+        for (const auto &[figure, ms] :
+             {std::pair{u"median", median(waits)},
+              std::pair{u"90th percentile", waits[waits.size() * 9 / 10]},
+              std::pair{u"worst", waits.back()}})
+            bench::report(what.arg(n, after).arg(waits.size()).arg(figure), ms, "ms");
+    };
+    reportWaits(EventWait().during(*w.tree(), 5000), QString());
+    w.tree()->settleAllHeights();
+    w.resize(w.width() - 150, w.height());
+    reportWaits(EventWait().during(*w.tree(), 5000), QStringLiteral(" after a width change"));
     w.close();
 }
 

@@ -47,10 +47,10 @@ public:
     }
 };
 
-constexpr int ChunkRows = 64;
 // A slice of the background pass, telling the view its new heights included: what an event from
-// outside waits for at most, give or take a chunk.
-constexpr qint64 SliceMs = 8;
+// outside waits for at most, give or take a chunk (rows whose notes are read cost some 70 µs each).
+constexpr int ChunkRows = 16;
+constexpr qint64 SliceMs = 6;
 // Telling the view new heights costs it about a microsecond a row plus one pass over the heights
 // it keeps, so a run this long is told within a few milliseconds.
 constexpr int AnnounceRows = 2048;
