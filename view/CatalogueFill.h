@@ -2,7 +2,10 @@
 
 #include "CatalogueNode.h"
 
-#include <QSet>
+#include <QString>
+
+#include <cstddef>
+#include <vector>
 
 namespace db {
 class Query;
@@ -26,12 +29,15 @@ struct CatalogueColumns {
 };
 
 // Shares equal lookup texts between nodes: a catalogue repeats a few hundred values many times.
+// Asked seven times for every record of a refill, so it is an open-addressed table with a cheap
+// hash of its own (Qt's string hash is made to resist crafted keys, at several times the cost).
 class TextPool {
 public:
     QString shared(const QString &text);
 
 private:
-    QSet<QString> m_texts;
+    std::vector<QString> m_slots; // a power of two; empty slots hold null strings
+    std::size_t m_used = 0;
 };
 
 // Fills a record node from the current row (a NULL column reads as 0, false or empty).
