@@ -2,8 +2,9 @@
 // Refilling the catalogue tree against the engine's own floor, a bare fetch of the same statement
 // through db/ reading every column, blobs included: not grouped; grouped by distillery with the
 // largest group expanded; a name search. A refill's first screen counts until the rows on screen
-// have their measured heights and are painted; a complete refill until its last row has joined;
-// the engine's first row is the floor under a first screen.
+// have their measured heights and are painted; a complete refill until its last row has joined
+// and the tree has laid it out (not what the event loop goes on to do in the same pass); the
+// engine's first row is the floor under a first screen.
 // Also the time until every row is measured (done while idle in the application), a change of
 // the tree's width until every height is settled again, an edit of one record until its row is
 // repainted, and the memory of the filled model per record. Catalogues are made in FOLDER
@@ -119,14 +120,43 @@ int largestGroup(db::CatalogueSession &s, const ViewChoices &v)
     return best;
 }
 
+// A point in time: wall clock and this process's CPU time.
+struct Stamp {
+    qint64 wallNs = -1;
+    double cpuMs = 0;
+
+    static Stamp now()
+    {
+        return {std::chrono::duration_cast<std::chrono::nanoseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch())
+                    .count(),
+                bench::processCpuMs()};
+    }
+    bool isSet() const { return wallNs >= 0; }
+};
+
 struct View {
     LayoutMetrics metrics = InitLayoutMetrics();
     RowDelegate delegate{metrics, nullptr};
     CatalogueModel model;
     WhiskyTree tree;
+    // When the load complete() waited for had its last row joined and laid out; unset when it
+    // ended before complete() was called.
+    Stamp joined;
+    bool completing = false;
 
     explicit View(db::CatalogueSession &s) : model(s)
     {
+        // Only from complete()'s event loop: a load ending inside the view's own expansion
+        // must not have the view lay out its rows from under it.
+        const auto stamp = [this] {
+            if (!completing)
+                return;
+            tree.settleVisibleHeights(); // lays the rows out first
+            joined = Stamp::now();
+        };
+        QObject::connect(&model, &CatalogueModel::loadFinished, stamp);
+        QObject::connect(&model, &CatalogueModel::groupLoaded, stamp);
         tree.setItemDelegate(&delegate);
         tree.setRowMeasure(delegate.rowMeasure());
         tree.setCatalogueModel(&model);
@@ -149,8 +179,11 @@ struct View {
     // Until the last row has joined the tree, the event loop running as in the application.
     void complete()
     {
+        joined = {};
+        completing = true;
         while (model.isLoading())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        completing = false;
     }
 
     // The window as a user finds it once a refill is over: every row in, the layout its last
@@ -189,19 +222,19 @@ double median(std::vector<double> v)
 
 // Runs the floor and the refill in turn, so both see the same load of a shared machine, and
 // reports the medians of wall time and of this process's CPU time (the engine runs inside it).
+// With `end` given, a refill that sets it ends there rather than when its body returns.
 void compare(const QString &what, int runs, const std::function<void()> &fetch,
-             const std::function<void()> &refresh)
+             const std::function<void()> &refresh, const Stamp *end = nullptr)
 {
     std::vector<double> wall[2], cpu[2];
     for (int r = 0; r < runs; ++r) {
         int k = 0;
         for (const auto *body : {&fetch, &refresh}) {
-            QElapsedTimer t;
-            const double c0 = bench::processCpuMs();
-            t.start();
+            const Stamp start = Stamp::now();
             (*body)();
-            wall[k].push_back(double(t.nsecsElapsed()) / 1e6);
-            cpu[k].push_back(bench::processCpuMs() - c0);
+            const Stamp stop = k == 1 && end && end->isSet() ? *end : Stamp::now();
+            wall[k].push_back(double(stop.wallNs - start.wallNs) / 1e6);
+            cpu[k].push_back(stop.cpuMs - start.cpuMs);
             ++k;
         }
     }
@@ -237,7 +270,8 @@ void measureSize(const QString &folder, int records, int runs)
         [&] {
             view.refresh(plain);
             view.complete();
-        });
+        },
+        &view.joined);
     // Measuring every row happens while the application is idle; compare it with the row
     // measure alone to see what the tree adds.
     QElapsedTimer settle;
@@ -351,11 +385,13 @@ void measureSize(const QString &folder, int records, int runs)
                 firstRow(s, groupsSql);
                 firstRow(s, largestSql);
             });
-    compare(QStringLiteral("grouped %1 + largest group expanded, complete").arg(n), runs,
-            groupedFetch, [&] {
-                groupedRefresh();
-                view.complete();
-            });
+    compare(
+        QStringLiteral("grouped %1 + largest group expanded, complete").arg(n), runs, groupedFetch,
+        [&] {
+            groupedRefresh();
+            view.complete();
+        },
+        &view.joined);
 
     ViewChoices search;
     search.findText = QStringLiteral("Glen");
@@ -373,7 +409,8 @@ void measureSize(const QString &folder, int records, int runs)
         [&] {
             view.refresh(search);
             view.complete();
-        });
+        },
+        &view.joined);
 }
 
 // Paints the tree's viewport itself when it is due to paint after a search refill, to take the
