@@ -21,6 +21,7 @@ void CatalogueModel::startLoad(const QString &sql, CatalogueNode &parent, int gr
     m_list.open();
     m_notesAttachment = m_session.CatalogueDb.attachment();
     m_load.active = true;
+    m_load.sinceJoined.start();
     m_load.columns = groupSelector >= 0 ? CatalogueColumns::ofGroups(m_list)
                                         : CatalogueColumns::ofRecords(m_list);
 }
@@ -102,12 +103,15 @@ void CatalogueModel::readBatch(int rows, qint64 budgetMs, bool showNow)
         insert();
         throw;
     }
-    // Every insertion makes the view lay out all its rows again, so rows join in steps that grow
-    // with the tree: a handful of layouts whatever its size, while reading stays in short slices.
+    // Every insertion makes the view lay out all its rows again and repaint them, so rows join in
+    // steps that grow with the tree and come JoinMs apart at the least: a handful of layouts
+    // whatever its size, while reading stays in short slices. The record to select joins at once.
     const std::size_t step = std::max<std::size_t>(FirstBatchRows, parent->children.size() / 2);
-    if (!showNow && m_load.active && waiting.size() < step)
+    if (!showNow && m_load.active && !m_pendingSelection &&
+        (waiting.size() < step || m_load.sinceJoined.elapsed() < JoinMs))
         return;
     insert();
+    m_load.sinceJoined.start();
     emitPendingSelection();
     if (wasActive && !m_load.active) {
         if (refill)

@@ -8,6 +8,7 @@
 #include "Transaction.h"
 
 #include <QAbstractItemModel>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTimer>
 
@@ -150,6 +151,7 @@ private:
     static constexpr qint64 FirstBatchMs = 30;
     static constexpr int BatchRows = 4096;
     static constexpr qint64 BatchMs = 12;
+    static constexpr qint64 JoinMs = 100;
 
     // One refill or expansion being read: the open statement, where its rows go.
     struct Load {
@@ -161,6 +163,7 @@ private:
         TextPool pool;
         db::BottleStates bottles; // the stored ones, read once with a load of records
         std::vector<std::unique_ptr<CatalogueNode>> waiting; // read, not yet in the tree
+        QElapsedTimer sinceJoined;                           // since rows last joined the tree
         // A read committed cursor sees commits made while it streams: a record changed after
         // it was read may come again further on, and shows once.
         QSet<qint32> seen;
