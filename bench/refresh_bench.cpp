@@ -135,11 +135,26 @@ struct Stamp {
     bool isSet() const { return wallNs >= 0; }
 };
 
+// Counts a widget's paints.
+class PaintCount final : public QObject {
+public:
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 struct View {
     LayoutMetrics metrics = InitLayoutMetrics();
     RowDelegate delegate{metrics, nullptr};
     CatalogueModel model;
     WhiskyTree tree;
+    PaintCount paints{tree.viewport()};
     // When the load complete() waited for had its last row joined and laid out; unset when it
     // ended before complete() was called.
     Stamp joined;
@@ -171,9 +186,15 @@ struct View {
     void refresh(const ViewChoices &v)
     {
         model.setViewChoices(v);
+        const int painted = paints.count;
         model.RefreshCatalogue();
-        tree.settleVisibleHeights();
-        tree.viewport()->repaint();
+        // The tree paints a refill's first screen from a call it queues, as in the application;
+        // painting it here as well would paint it twice.
+        QCoreApplication::sendPostedEvents(&tree, QEvent::MetaCall);
+        if (paints.count == painted) {
+            tree.settleVisibleHeights();
+            tree.viewport()->repaint();
+        }
     }
 
     // Until the last row has joined the tree, the event loop running as in the application.
