@@ -323,6 +323,17 @@ void measureSize(const QString &folder, int records, int runs)
                   bench::processCpuMs() - c0, "ms");
     view.tree.setRowMeasure(view.delegate.rowMeasure());
     view.tree.settleAllHeights();
+    // What a record added, removed or moved costs the tree: every row laid out again.
+    {
+        std::vector<double> cpu;
+        for (int r = 0; r < runs; ++r) {
+            c0 = bench::processCpuMs();
+            view.tree.doItemsLayout();
+            cpu.push_back(bench::processCpuMs() - c0);
+        }
+        bench::report(QStringLiteral("ungrouped %1 every row laid out again, cpu").arg(n),
+                      median(cpu), "ms");
+    }
 
     // A narrower window: every height measured again while idle, the rows on screen first.
     {
@@ -521,20 +532,25 @@ bool settle(TWhiskyMain &w)
 }
 
 // How long an event from outside (a key from the window system, say) waits for the event loop
-// while the tree's heights settle in the background: a thread posts one every 13 ms.
+// while the tree's heights settle in the background: a thread posts one every 13 ms. Besides the
+// wall time, the process's CPU time meanwhile: on a loaded machine the wait's own share.
 class EventWait final : public QObject {
 public:
     static constexpr QEvent::Type Probe = QEvent::Type(QEvent::User + 1);
 
     struct Posted final : QEvent {
-        explicit Posted(qint64 at) : QEvent(Probe), at(at) {}
+        explicit Posted(qint64 at) : QEvent(Probe), at(at), cpuAt(bench::processCpuMs()) {}
         qint64 at;
+        double cpuAt;
+    };
+    struct Waits {
+        std::vector<double> wall, cpu;
     };
 
     // Runs the event loop while the tree settles its heights, for at most limitMs.
-    std::vector<double> during(WhiskyTree &tree, int limitMs)
+    Waits during(WhiskyTree &tree, int limitMs)
     {
-        m_waits.clear();
+        m_waits = {};
         m_clock.start();
         std::atomic<bool> stop{false};
         std::thread poster([&] {
@@ -556,13 +572,15 @@ protected:
     {
         if (e->type() != Probe)
             return QObject::event(e);
-        m_waits.push_back(double(m_clock.nsecsElapsed() - static_cast<Posted *>(e)->at) / 1e6);
+        const auto *posted = static_cast<Posted *>(e);
+        m_waits.wall.push_back(double(m_clock.nsecsElapsed() - posted->at) / 1e6);
+        m_waits.cpu.push_back(bench::processCpuMs() - posted->cpuAt);
         return true;
     }
 
 private:
     QElapsedTimer m_clock;
-    std::vector<double> m_waits;
+    Waits m_waits;
 };
 
 void measureKeystroke(const QString &folder, int records, int runs)
@@ -622,18 +640,20 @@ void measureKeystroke(const QString &folder, int records, int runs)
     }
     // The full list is back and its heights are settling: what typing waits for meanwhile; then
     // the same while a narrower window has every height measured again.
-    const auto reportWaits = [&n](std::vector<double> waits, const QString &after) {
-        if (waits.empty())
-            return;
-        std::sort(waits.begin(), waits.end());
-        const QString what =
-            QStringLiteral("keystroke %1: an event waits while heights settle%2 (%3 events), %4, "
-                           "wall");
-        for (const auto &[figure, ms] :
-             {std::pair{u"median", median(waits)},
-              std::pair{u"90th percentile", waits[waits.size() * 9 / 10]},
-              std::pair{u"worst", waits.back()}})
-            bench::report(what.arg(n, after).arg(waits.size()).arg(figure), ms, "ms");
+    const auto reportWaits = [&n](EventWait::Waits waits, const QString &after) {
+        for (auto &[kind, times] :
+             {std::pair{u"wall", &waits.wall}, std::pair{u"cpu", &waits.cpu}}) {
+            if (times->empty())
+                return;
+            std::sort(times->begin(), times->end());
+            const QString what = QStringLiteral(
+                "keystroke %1: an event waits while heights settle%2 (%3 events), %4, %5");
+            for (const auto &[figure, ms] :
+                 {std::pair{u"median", median(*times)},
+                  std::pair{u"90th percentile", (*times)[times->size() * 9 / 10]},
+                  std::pair{u"worst", times->back()}})
+                bench::report(what.arg(n, after).arg(times->size()).arg(figure, kind), ms, "ms");
+        }
     };
     reportWaits(EventWait().during(*w.tree(), 5000), QString());
     w.tree()->settleAllHeights();

@@ -400,11 +400,38 @@ void WhiskyTree::dataChanged(const QModelIndex &topLeft, const QModelIndex &bott
         !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
             return role == Qt::SizeHintRole || role == CatalogueModel::RowHeightRole;
         });
-    const QScopedValueRollback<bool> quiet(m_noRowRects, heightsOnly);
-    QTreeView::dataChanged(topLeft, bottomRight, roles);
+    if (!heightsOnly) {
+        QTreeView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    const QScopedValueRollback<bool> quiet(m_noRowRects, true);
+    withOneItemOption([&] { QTreeView::dataChanged(topLeft, bottomRight, roles); });
 }
 
 QRect WhiskyTree::visualRect(const QModelIndex &index) const
 {
     return m_noRowRects ? QRect() : QTreeView::visualRect(index);
+}
+
+void WhiskyTree::doItemsLayout()
+{
+    withOneItemOption([this] { QTreeView::doItemsLayout(); });
+}
+
+void WhiskyTree::withOneItemOption(const std::function<void()> &work)
+{
+    const QScopedValueRollback<bool> once(m_oneItemOption, true);
+    work();
+    m_itemOption.reset();
+}
+
+void WhiskyTree::initViewItemOption(QStyleOptionViewItem *option) const
+{
+    if (m_oneItemOption && m_itemOption) {
+        *option = *m_itemOption;
+        return;
+    }
+    QTreeView::initViewItemOption(option);
+    if (m_oneItemOption)
+        m_itemOption = *option;
 }

@@ -6,6 +6,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <optional>
 
 class QItemSelectionModel;
 
@@ -56,6 +57,7 @@ public:
     bool isBackgroundHeld() const { return m_held; }
 
     QRect visualRect(const QModelIndex &index) const override;
+    void doItemsLayout() override;
 
 signals:
     // First thing in the destructor, while this is still a WhiskyTree: the base destructors go on
@@ -72,6 +74,7 @@ protected:
                      const QList<int> &roles = QList<int>()) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void initViewItemOption(QStyleOptionViewItem *option) const override;
 
 private:
     CatalogueModel::RowMeasure boundMeasure();
@@ -83,6 +86,7 @@ private:
     // Tells the view the heights measured since the last time, keeping the top row in place.
     void announceHeights();
     void selectRecord(const QModelIndex &index);
+    void withOneItemOption(const std::function<void()> &work);
 
     CatalogueModel *m_model = nullptr;
     RowMeasure m_measure;
@@ -103,6 +107,11 @@ private:
     int m_unannouncedParent = -1;
     // New heights are being told to the base class: it gets no row rectangles to repaint.
     bool m_noRowRects = false;
+    // Laying out every row or taking in a run of new heights, the base class asks each row's size
+    // with an item option made afresh (most of what asking costs); nothing it is made from
+    // changes meanwhile, so it is made once.
+    bool m_oneItemOption = false;
+    mutable std::optional<QStyleOptionViewItem> m_itemOption;
     // Running mean of measured heights, the estimate for rows not measured yet.
     qint64 m_recordSum = 0, m_recordCount = 0, m_groupSum = 0, m_groupCount = 0;
 };
