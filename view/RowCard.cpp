@@ -223,10 +223,10 @@ void RowCard::drawRecord(QPainter &painter, const QRect &content, const RowDrawS
     const int R = L + content.width();
     const int B = T + content.height();
     // The frame; a one-pixel outline of a QRect covers its right and bottom edge, hence the -1.
+    // Its inside already has the row's background (draw()).
     painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(RowBackground(state.selected, m_node.bookmark, m_node.wish));
-    painter.drawRect(QRect(L + 2, T + 2, (R - 2) - (L + 2) - 1, (B - 2) - (T + 2) - 1));
     painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(L + 2, T + 2, (R - 2) - (L + 2) - 1, (B - 2) - (T + 2) - 1));
 
     drawHeader(painter, content, state);
     painter.setPen(Qt::black);
