@@ -67,6 +67,9 @@ public:
     void UpdateStatusLine();
     // Refills the tree from the current view choices (commits MainTransaction first).
     void RefreshCatalogue();
+    // The search pause's refill: the window goes on while the engine works (see
+    // CatalogueModel::refillInBackground).
+    void RefillInBackground();
     void BuildFieldMenus();
     void UpdateFieldButtons();
     void BuildWebMenu();

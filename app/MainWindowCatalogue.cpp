@@ -113,6 +113,22 @@ void TWhiskyMain::RefreshCatalogue()
     m_model->RefreshCatalogue();
 }
 
+void TWhiskyMain::RefillInBackground()
+{
+    if (m_closed)
+        return;
+    m_model->setViewChoices(currentChoices());
+    // Measuring the rows shown would wait for the engine, and they go with the refill's first
+    // row; the reset resumes it.
+    WhiskyTreeView->holdBackground();
+    try {
+        m_model->refillInBackground();
+    } catch (...) {
+        WhiskyTreeView->resumeBackground();
+        throw;
+    }
+}
+
 void TWhiskyMain::CountRecords()
 {
     db::Query &q = m_session.MainQuery;

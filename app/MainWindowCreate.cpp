@@ -92,8 +92,11 @@ void TWhiskyMain::CreateLayout()
     connect(m_model, &CatalogueModel::groupLoaded, this, [this] { UpdateStatusLine(); });
     // A refill's rows keep coming after it returns; the count is final with the last of them.
     connect(m_model, &CatalogueModel::loadFinished, this, [this] { UpdateStatusLine(); });
-    connect(m_model, &CatalogueModel::loadFailed, this,
-            [](const QString &message) { DrammeryApplication::ShowError(message); });
+    connect(m_model, &CatalogueModel::refillShown, this, [this] { UpdateStatusLine(); });
+    connect(m_model, &CatalogueModel::loadFailed, this, [this](const QString &message) {
+        DrammeryApplication::ShowError(message);
+        UpdateStatusLine();
+    });
 
     m_controls = new FilterControls(
         {FindEdit, FieldBtn, SortFieldBtn, GroupFieldBtn, FilterPopup, SortPopup, GroupPopup,
@@ -107,6 +110,8 @@ void TWhiskyMain::CreateLayout()
         },
         this);
     m_controls->addDrinkSoonGroup(DrinkSoonGroup);
+    // Typing goes on while the engine works on a search, so the next key can cancel it.
+    m_controls->setSearchRefresh([this] { RefillInBackground(); });
     // Typing means a new search is coming: the rows of the last one stop at once, and measuring
     // them rests so the search pause runs out on time.
     connect(m_controls, &FilterControls::searchTyped, m_model, &CatalogueModel::cancelLoading);

@@ -12,7 +12,8 @@
 // Last, in the main window itself, the time from a key press in the find box to the first paint
 // of the tree after the search's refill has started (the search pause included), narrowing the
 // full list and widening back to it, and how long an event waits for the event loop while the
-// full list's heights settle afterwards; with --keys-only nothing else is measured.
+// full list's heights settle afterwards, and how long an event waits from a key to the first
+// screen of a search in the tree grouped by distillery; with --keys-only nothing else is measured.
 #include "Application.h"
 #include "BenchSupport.h"
 #include "Catalogue.h"
@@ -550,6 +551,12 @@ public:
     // Runs the event loop while the tree settles its heights, for at most limitMs.
     Waits during(WhiskyTree &tree, int limitMs)
     {
+        return during([&tree] { return !tree.allHeightsSettled(); }, limitMs);
+    }
+
+    // Runs the event loop while `busy` says so, for at most limitMs.
+    Waits during(const std::function<bool()> &busy, int limitMs)
+    {
         m_waits = {};
         m_clock.start();
         std::atomic<bool> stop{false};
@@ -559,7 +566,7 @@ public:
                 QCoreApplication::postEvent(this, new Posted(m_clock.nsecsElapsed()));
             }
         });
-        while (!tree.allHeightsSettled() && m_clock.elapsed() < limitMs)
+        while (busy() && m_clock.elapsed() < limitMs)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         stop = true;
         poster.join();
@@ -582,6 +589,41 @@ private:
     QElapsedTimer m_clock;
     Waits m_waits;
 };
+
+// How long an event waits for the event loop from a key in the find box of the tree grouped by
+// distillery until the search's first screen is painted: the engine groups the search meanwhile.
+void measureGroupedSearchWait(TWhiskyMain &w, FirstPaint &paint, QLineEdit *edit, int records,
+                              int runs)
+{
+    w.viewChoices().GroupField = DistilleryField;
+    w.RefreshCatalogue();
+    if (!settle(w))
+        return;
+    EventWait::Waits waits;
+    for (int r = 0; r < runs; ++r) {
+        for (Qt::Key key : {Qt::Key_G, Qt::Key_Backspace}) {
+            paint.arm();
+            QTest::keyClick(edit, key, Qt::NoModifier, 0);
+            const EventWait::Waits seen =
+                EventWait().during([&paint] { return !paint.done(); }, 60000);
+            waits.wall.insert(waits.wall.end(), seen.wall.begin(), seen.wall.end());
+            waits.cpu.insert(waits.cpu.end(), seen.cpu.begin(), seen.cpu.end());
+            settle(w);
+        }
+    }
+    for (auto &[kind, times] : {std::pair{u"wall", &waits.wall}, std::pair{u"cpu", &waits.cpu}}) {
+        if (times->empty())
+            return;
+        std::sort(times->begin(), times->end());
+        const QString what = QStringLiteral("keystroke %1 grouped: an event waits from key to "
+                                            "first screen (%2 events), %3, %4")
+                                 .arg(records)
+                                 .arg(times->size());
+        bench::report(what.arg(u"median", kind), median(*times), "ms");
+        bench::report(what.arg(u"90th percentile", kind), (*times)[times->size() * 9 / 10], "ms");
+        bench::report(what.arg(u"worst", kind), times->back(), "ms");
+    }
+}
 
 void measureKeystroke(const QString &folder, int records, int runs)
 {
@@ -659,6 +701,7 @@ void measureKeystroke(const QString &folder, int records, int runs)
     w.tree()->settleAllHeights();
     w.resize(w.width() - 150, w.height());
     reportWaits(EventWait().during(*w.tree(), 5000), QStringLiteral(" after a width change"));
+    measureGroupedSearchWait(w, paint, edit, records, runs);
     w.close();
 }
 

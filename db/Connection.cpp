@@ -59,6 +59,7 @@ void Connection::dropDatabase()
 {
     if (!m_attachment)
         return;
+    closeAllQueries();
     for (Transaction *t : m_transactions) {
         t->rollbackQuietly();
         t->releaseQueries();
@@ -83,16 +84,37 @@ void Connection::open(bool create)
     });
 }
 
+void Connection::closeAllQueries() noexcept
+{
+    // A statement still working in the background would hold every other call on the connection
+    // until it ends: stopped first.
+    for (Transaction *t : m_transactions)
+        t->closeQueries();
+}
+
 void Connection::releaseIdleStatements() noexcept
 {
     for (Transaction *t : m_transactions)
         t->releaseIdleQueries();
 }
 
+void Connection::cancelOperation() noexcept
+{
+    if (!m_attachment)
+        return;
+    engine::Status status;
+    try {
+        m_attachment->cancelOperation(status.get(), fb_cancel_raise);
+    } catch (const FbException &) {
+        // Nothing running to stop, or the connection is gone: nothing to cancel either way.
+    }
+}
+
 void Connection::disconnect() noexcept
 {
     if (!m_attachment)
         return;
+    closeAllQueries();
     for (Transaction *t : m_transactions) {
         t->rollbackQuietly();
         t->releaseQueries();

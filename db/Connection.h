@@ -43,6 +43,10 @@ public:
     void disconnect() noexcept;
 
     Firebird::IAttachment *attachment() const { return m_attachment.get(); }
+    // From another thread than the one inside the engine: the call running on this connection
+    // stops at the engine's next check and fails as ErrorKind::Cancelled. A cancel sent while no
+    // call runs, or just before one begins, is lost. Never throws.
+    void cancelOperation() noexcept;
     // Frees the prepared statements of every transaction's queries that have no cursor open; they
     // are prepared again on their next use.
     void releaseIdleStatements() noexcept;
@@ -52,6 +56,7 @@ public:
 
 private:
     void open(bool create);
+    void closeAllQueries() noexcept;
     friend class Transaction;
     void attach(Transaction *t) { m_transactions.push_back(t); }
     void detach(Transaction *t);

@@ -21,6 +21,7 @@ ErrorKind KindOf(const DbError &e)
         case isc_shutdown: return ErrorKind::ConnectionLost;
         case isc_no_priv:
         case isc_dyn_no_priv: return ErrorKind::NoPermission;
+        case isc_cancelled: return ErrorKind::Cancelled;
         default: break;
         }
     }

@@ -15,6 +15,8 @@ enum class ErrorKind {
     MissingDatabase,
     // The user lacks a privilege the statement needs (on a server, another user's objects).
     NoPermission,
+    // The call was stopped by Connection::cancelOperation(); nothing is wrong with the catalogue.
+    Cancelled,
 };
 
 ErrorKind KindOf(const DbError &e);

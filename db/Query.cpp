@@ -2,10 +2,12 @@
 
 #include "Connection.h"
 #include "Engine.h"
+#include "ErrorKind.h"
 #include "Transaction.h"
 #include "QueryInput.h"
 #include "UserLocale.h"
 
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <cstring>
@@ -107,28 +109,108 @@ template <typename F> void Query::guarded(F body)
     }
 }
 
+void Query::prepareRun(engine::Status &status, bool withCursor)
+{
+    prepare();
+    m_input.fill(status, m_transaction.connection().attachment(), m_transaction.handle(),
+                 m_statement.get(), m_params);
+    if (withCursor && !m_outMeta)
+        describeColumns(status);
+}
+
+void Query::openCursor(engine::Status &status)
+{
+    m_cursor.reset(m_statement->openCursor(status.get(), m_transaction.handle(), m_input.meta(),
+                                           m_input.buffer(), m_outMeta.get(), 0));
+    fetch();
+}
+
 void Query::run(bool withCursor)
 {
     close();
     m_transaction.start();
     guarded([&] {
         engine::Status status;
-        prepare();
-        m_input.fill(status, m_transaction.connection().attachment(), m_transaction.handle(),
-                     m_statement.get(), m_params);
-        if (!withCursor) {
-            m_statement->execute(status.get(), m_transaction.handle(), m_input.meta(),
-                                 m_input.buffer(), nullptr, nullptr);
-            if (m_definition)
-                m_transaction.noteDefinitions();
+        prepareRun(status, withCursor);
+        if (withCursor) {
+            openCursor(status);
             return;
         }
-        if (!m_outMeta)
-            describeColumns(status);
-        m_cursor.reset(m_statement->openCursor(status.get(), m_transaction.handle(), m_input.meta(),
-                                               m_input.buffer(), m_outMeta.get(), 0));
-        fetch();
+        m_statement->execute(status.get(), m_transaction.handle(), m_input.meta(), m_input.buffer(),
+                             nullptr, nullptr);
+        if (m_definition)
+            m_transaction.noteDefinitions();
     });
+}
+
+void Query::openInBackground(std::function<void()> opened)
+{
+    close();
+    m_transaction.start();
+    guarded([&] {
+        engine::Status status;
+        prepareRun(status, true);
+    });
+    // The thread touches this query's cursor and row and the engine, nothing else of ours; a
+    // failure waits for waitOpened(), which rolls back where the caller is.
+    m_opener = std::make_unique<Opener>();
+    m_opener->thread = std::thread([this, opener = m_opener.get(), opened = std::move(opened)] {
+        try {
+            if (opener->cancelled)
+                throw DbError(QStringLiteral("The operation was cancelled"), {}, {isc_cancelled});
+            engine::call([&] {
+                engine::Status status;
+                openCursor(status);
+            });
+        } catch (const DbError &e) {
+            opener->failure = e;
+        } catch (const std::exception &e) {
+            opener->failure = DbError(QString::fromLocal8Bit(e.what()));
+        }
+        {
+            const std::lock_guard lock(opener->mutex);
+            opener->finished = true;
+        }
+        opener->done.notify_all();
+        opened();
+    });
+}
+
+std::optional<DbError> Query::joinOpener() noexcept
+{
+    m_opener->thread.join();
+    std::optional<DbError> failure = std::move(m_opener->failure);
+    m_opener.reset();
+    return failure;
+}
+
+void Query::cancelOpening() noexcept
+{
+    if (!m_opener)
+        return;
+    m_opener->cancelled = true;
+    std::unique_lock lock(m_opener->mutex);
+    // A cancel that reaches the engine just before the thread's call begins is lost with that
+    // call's start: sent again until the thread is out.
+    while (!m_opener->finished) {
+        lock.unlock();
+        m_transaction.connection().cancelOperation();
+        lock.lock();
+        m_opener->done.wait_for(lock, std::chrono::milliseconds(20),
+                                [this] { return m_opener->finished; });
+    }
+}
+
+void Query::waitOpened()
+{
+    if (!m_opener)
+        return;
+    if (std::optional<DbError> failure = joinOpener()) {
+        if (KindOf(*failure) != ErrorKind::Cancelled)
+            fail(*failure);
+        close();
+        throw *failure;
+    }
 }
 
 void Query::execute() { run(false); }
@@ -292,6 +374,10 @@ QByteArray Query::readBlob(int column) const
 
 void Query::close() noexcept
 {
+    if (m_opener) {
+        cancelOpening();
+        (void)joinOpener();
+    }
     m_eof = true;
     m_row.clear();
     m_cursor.reset();

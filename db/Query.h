@@ -11,7 +11,13 @@
 #include "EngineHolders.h"
 #include "QueryInput.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -48,7 +54,22 @@ public:
 
     void execute();
     void open();
-    bool isOpen() const { return m_cursor != nullptr; }
+    // open() for a statement that may work long before its first row, without making the caller
+    // wait: the transaction is started and the statement prepared here, then the engine runs it
+    // and fetches the first row on a thread of its own, which calls `opened` when done (from that
+    // thread). Until waitOpened() the query is the other thread's: nothing may read it, and
+    // close() (so also ending its transaction or disconnecting) cancels the engine's work and
+    // waits for the thread. Throws DbError when preparing fails.
+    void openInBackground(std::function<void()> opened);
+    bool isOpening() const { return m_opener != nullptr; }
+    // Waits for the background open to end; then the query reads as after open(). Its failure is
+    // thrown as open() throws it, except that a cancelled statement leaves the transaction
+    // running (KindOf() tells Cancelled).
+    void waitOpened();
+    // Stops the background open's engine work (waitOpened() then throws a Cancelled failure).
+    // Never throws.
+    void cancelOpening() noexcept;
+    bool isOpen() const { return m_opener || m_cursor; }
     bool eof() const { return m_eof; }
     void next();
     // Closes the cursor; the transaction stays open. Never throws.
@@ -92,6 +113,8 @@ private:
     int indexOf(const QString &name) const; // throws DbError when absent
     void prepare();
     void run(bool withCursor);
+    void prepareRun(engine::Status &status, bool withCursor);
+    void openCursor(engine::Status &status);
     template <typename F> void guarded(F body);
     void describeColumns(engine::Status &status);
     void fetch();
@@ -116,6 +139,17 @@ private:
     std::vector<unsigned char> m_outBuffer;
     std::vector<QVariant> m_row;
     bool m_eof = true;
+    // A background open: its thread and what the thread hands over.
+    struct Opener {
+        std::thread thread;
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::atomic<bool> cancelled = false;
+        std::optional<DbError> failure; // written by the thread, read after joining it
+    };
+    std::optional<DbError> joinOpener() noexcept;
+    std::unique_ptr<Opener> m_opener;
 };
 
 // Statements kept prepared for writes that run the same text again and again (record after record,

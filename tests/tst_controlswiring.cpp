@@ -82,6 +82,36 @@ private slots:
     void cleanup() { QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n'))); }
     void cleanupTestCase() { db::engine::shutdown(); }
 
+    // A key in the find box while a search's statement is still with the engine cancels it: its
+    // rows never show, the next search's do, nothing is reported. Closing the window then leaves
+    // the catalogue closed.
+    void keyCancelsSearchOnItsWay()
+    {
+        Window win(catalogue("keys.wdb"));
+        TWhiskyMain &w = *win.w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        CatalogueModel &model = *w.model();
+        QSignalSpy refills(&model, &QAbstractItemModel::modelReset);
+        QTest::keyClicks(w.FindEdit->lineEdit(), QStringLiteral("glen"));
+        QTest::keyClick(w.FindEdit->lineEdit(), Qt::Key_Return);
+        QVERIFY(model.isOpening());
+        QCOMPARE(model.rowCount(), 3);
+        QTest::keyClicks(w.FindEdit->lineEdit(), QStringLiteral(" b"));
+        QVERIFY(!model.isOpening());
+        QTRY_COMPARE_WITH_TIMEOUT(refills.count(), 1, 5 * FilterControls::SearchDelayMs);
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.nodeData(model.index(0, 0)).wid, 2);
+        QCOMPARE(w.statusText(), QStringLiteral("Visible records 1 of 3"));
+
+        QTest::keyClick(w.FindEdit->lineEdit(), Qt::Key_Return);
+        QVERIFY(model.isOpening());
+        QVERIFY(w.close());
+        QVERIFY(!model.isOpening());
+        QVERIFY(!win.session.CatalogueDb.isConnected());
+        QCoreApplication::processEvents();
+        QCOMPARE(refills.count(), 1);
+    }
+
     void oneRefillPerChange()
     {
         Window win(catalogue("a.wdb"));

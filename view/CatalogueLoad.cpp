@@ -3,6 +3,7 @@
 
 #include "CatalogueSession.h"
 #include "DbError.h"
+#include "ErrorKind.h"
 
 #include <QElapsedTimer>
 
@@ -12,18 +13,90 @@ void CatalogueModel::startLoad(const QString &sql, CatalogueNode &parent, int gr
                                bool refill)
 {
     m_load = Load();
+    db::BottleStates bottles;
+    if (groupSelector < 0)
+        bottles = db::ReadBottleStates(m_record, m_session.Bottles);
+    m_list.setSql(sql);
+    m_list.open();
+    beginLoad(parent, groupSelector, refill, std::move(bottles));
+}
+
+void CatalogueModel::beginLoad(CatalogueNode &parent, int groupSelector, bool refill,
+                               db::BottleStates bottles)
+{
+    m_load = Load();
     m_load.parent = &parent;
     m_load.groupSelector = groupSelector;
     m_load.refill = refill;
-    if (groupSelector < 0)
-        m_load.bottles = db::ReadBottleStates(m_record, m_session.Bottles);
-    m_list.setSql(sql);
-    m_list.open();
+    m_load.bottles = std::move(bottles);
     m_notesAttachment = m_session.CatalogueDb.attachment();
     m_load.active = true;
     m_load.sinceJoined.start();
     m_load.columns = groupSelector >= 0 ? CatalogueColumns::ofGroups(m_list)
                                         : CatalogueColumns::ofRecords(m_list);
+}
+
+void CatalogueModel::refillInBackground()
+{
+    cancelLoading();
+    Opening opening;
+    const QString sql = prepareRefill(opening.choices);
+    const quint64 serial = ++m_openings;
+    try {
+        if (opening.choices.GroupField < 0)
+            opening.bottles = db::ReadBottleStates(m_record, m_session.Bottles);
+        m_list.setSql(sql);
+        // Called on the engine's side: the rows are taken here, from the event loop. A refill
+        // cancelled meanwhile has a newer serial, or none.
+        m_list.openInBackground([this, serial] {
+            QMetaObject::invokeMethod(
+                this, [this, serial] { takeOpened(serial); }, Qt::QueuedConnection);
+        });
+    } catch (const db::DbError &e) {
+        // Failing where a foreground refill fails, it leaves what that one leaves.
+        showRefill(opening.choices, [&] { throw e; });
+    }
+    m_opening = std::move(opening);
+    m_opening.active = true;
+}
+
+void CatalogueModel::takeOpened(quint64 serial)
+{
+    if (!m_opening.active || serial != m_openings)
+        return;
+    Opening opening = std::exchange(m_opening, Opening());
+    // The read transaction ended under the statement (a failing read elsewhere, or the
+    // catalogue closing) and took it along.
+    if (!m_list.isOpening()) {
+        if (m_session.CatalogueDb.isConnected())
+            emit loadFailed(QStringLiteral("Reading the list was cut short: another read on the "
+                                           "catalogue failed. Refresh to see every row."));
+        return;
+    }
+    try {
+        m_list.waitOpened();
+    } catch (const db::DbError &e) {
+        // Cancelled by someone else: a new refill is theirs to make; the rows shown stay.
+        if (db::KindOf(e) == db::ErrorKind::Cancelled)
+            return;
+        // As a refill failing in the foreground: the tree empties and the engine's words are
+        // shown.
+        try {
+            showRefill(opening.choices, [&] { throw e; });
+        } catch (const db::DbError &) {
+        }
+        emit loadFailed(e.message());
+        return;
+    }
+    try {
+        showRefill(opening.choices, [&] {
+            beginLoad(m_root, opening.choices.GroupField, true, std::move(opening.bottles));
+        });
+    } catch (const db::DbError &e) {
+        emit loadFailed(e.message());
+        return;
+    }
+    emit refillShown();
 }
 
 void CatalogueModel::readRows(std::vector<std::unique_ptr<CatalogueNode>> &into, int rows,
@@ -149,6 +222,8 @@ void CatalogueModel::endLoad()
 
 void CatalogueModel::cancelLoading()
 {
+    if (std::exchange(m_opening, Opening()).active)
+        m_list.close(); // stops the engine and waits for its thread
     if (!m_load.active)
         return;
     endLoad();
@@ -248,7 +323,9 @@ void CatalogueModel::ensureNotes(const QModelIndex &parent, int first, int last)
 bool CatalogueModel::wantNotes(CatalogueNode &node)
 {
     // After the catalogue was closed the ids mean nothing; the refill that follows reads anew.
-    if (node.notesFailed || !m_notesAttachment ||
+    // While a background refill runs, the engine would make the reading wait for it, and these
+    // rows go with its first row.
+    if (node.notesFailed || m_opening.active || !m_notesAttachment ||
         m_session.CatalogueDb.attachment() != m_notesAttachment)
         return true;
     try {

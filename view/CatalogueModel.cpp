@@ -53,18 +53,28 @@ void CatalogueModel::setViewChoices(const ViewChoices &choices)
     sanitizeViewChoices(m_choices);
 }
 
+QString CatalogueModel::prepareRefill(ViewChoices &choices)
+{
+    m_session.MainTransaction.commit();
+    choices = m_choices;
+    if (choices.drinkMode != 0)
+        choices.bottleStates = m_session.Bottles.exists(m_read);
+    return BuildCatalogueQuery(choices, choices.GroupField, false, -1);
+}
+
 void CatalogueModel::RefreshCatalogue()
 {
     cancelLoading();
-    m_session.MainTransaction.commit();
-    m_visCount = 0;
-    m_shownChoices = m_choices;
-    if (m_shownChoices.drinkMode != 0)
-        m_shownChoices.bottleStates = m_session.Bottles.exists(m_read);
-    const int groupField = m_shownChoices.GroupField;
-    const QString sql = BuildCatalogueQuery(m_shownChoices, groupField, false, -1);
-
+    ViewChoices choices;
+    const QString sql = prepareRefill(choices);
     BusyCursor busy;
+    showRefill(choices, [&] { startLoad(sql, m_root, choices.GroupField, true); });
+}
+
+void CatalogueModel::showRefill(const ViewChoices &choices, const std::function<void()> &open)
+{
+    m_visCount = 0;
+    m_shownChoices = choices;
     m_pendingSelection = nullptr;
     // A long list takes longer to free than the first screen of the next takes to read and
     // paint, so it is freed after that (the view's paint is queued first).
@@ -76,7 +86,7 @@ void CatalogueModel::RefreshCatalogue()
         m_root.children.clear();
         m_notesOrder.clear();
         m_notesHeld = 0;
-        startLoad(sql, m_root, groupField, true);
+        open();
         readRows(m_root.children, FirstBatchRows, FirstBatchMs);
     } catch (...) {
         endLoad();
@@ -93,7 +103,8 @@ void CatalogueModel::RefreshCatalogue()
 void CatalogueModel::WhiskyTreeInitChildren(const QModelIndex &group)
 {
     CatalogueNode *node = nodeOf(group);
-    if (!node || !node->data.isGroup() || node->childrenLoaded)
+    // The list statement is busy with the refill that replaces this group.
+    if (!node || !node->data.isGroup() || node->childrenLoaded || m_opening.active)
         return;
     finishLoading();
     m_session.MainTransaction.commit();
@@ -306,7 +317,7 @@ void CatalogueModel::fetchMore(const QModelIndex &parent)
     // The view asks from inside its own event handling, where an exception must not pass. The
     // group's first rows are read now, the rest stream in.
     CatalogueNode *node = nodeOf(parent);
-    if (!node || !node->data.isGroup() || node->childrenLoaded)
+    if (!node || !node->data.isGroup() || node->childrenLoaded || m_opening.active)
         return;
     try {
         finishLoading();

@@ -54,13 +54,23 @@ public:
     // returns, the rest from the event loop (loadFinished() tells the end). Throws db::DbError;
     // the nodes read until the failure stay.
     void RefreshCatalogue();
+    // The same refill without making the caller wait for the engine: its statement runs on
+    // another thread while the event loop goes on, and the rows shown stay (and serve) until its
+    // first row is there. Then the tree is reset and fills as after RefreshCatalogue(), and
+    // refillShown() is sent; a failure empties the tree and is told by loadFailed(). Expansions
+    // asked for meanwhile wait for the new rows. A new refill, cancelLoading() or the end of
+    // the read transaction cancels it, silently. Throws db::DbError when it cannot start.
+    void refillInBackground();
+    // A background refill whose statement is still running.
+    bool isOpening() const { return m_opening.active; }
     // Loads all the records of a group node before it returns (commits MainTransaction first).
     // Nothing when already loaded. Throws db::DbError; the records read until the failure stay.
     void WhiskyTreeInitChildren(const QModelIndex &group);
 
     // A refill or expansion whose rows are still coming.
     bool isLoading() const { return m_load.active; }
-    // Stops a running load where it is: no more rows join (a new search is on its way).
+    // Stops a running load where it is: no more rows join (a new search is on its way). A
+    // background refill's statement is cancelled in the engine.
     void cancelLoading();
     // Reads the rest of a running load now. Throws db::DbError.
     void finishLoading();
@@ -143,6 +153,8 @@ signals:
     void loadFailed(const QString &message);
     // The last row of a refill has joined the tree; VisCount is final.
     void loadFinished();
+    // A background refill has shown its first rows (where RefreshCatalogue() returns).
+    void refillShown();
 
 private:
     // The first rows come before the refill returns; the rest in batches short enough that
@@ -169,10 +181,25 @@ private:
         QSet<qint32> seen;
     };
 
+    // A background refill until its statement has its first row.
+    struct Opening {
+        bool active = false;
+        ViewChoices choices;
+        db::BottleStates bottles;
+    };
+
     CatalogueNode *nodeOf(const QModelIndex &index) const;
     QModelIndex indexOfNode(const CatalogueNode *node) const;
     void keepSelectionForLater();
     void startLoad(const QString &sql, CatalogueNode &parent, int groupSelector, bool refill);
+    // startLoad() for a list already open.
+    void beginLoad(CatalogueNode &parent, int groupSelector, bool refill, db::BottleStates bottles);
+    // The choices of the next refill (bottle states looked up) and its statement.
+    QString prepareRefill(ViewChoices &choices);
+    // Replaces the tree by the rows `open` makes ready: the first batch now, the rest streamed.
+    void showRefill(const ViewChoices &choices, const std::function<void()> &open);
+    // A background refill's statement is done: its rows replace the tree.
+    void takeOpened(quint64 serial);
     // Reads up to `rows` rows or `budgetMs` of them; ends the load at the last row.
     void readRows(std::vector<std::unique_ptr<CatalogueNode>> &into, int rows, qint64 budgetMs);
     // Reads a slice of rows; they join the tree once enough have come (at once with showNow) or
@@ -204,6 +231,8 @@ private:
     db::Query m_list;
     db::Query m_record;
     Load m_load;
+    Opening m_opening;
+    quint64 m_openings = 0;
     QTimer m_loadTimer;
     // Records holding their notes, oldest wish first (entries whose stamp is stale are skipped).
     std::deque<std::pair<CatalogueNode *, quint32>> m_notesOrder;

@@ -124,8 +124,14 @@ void FilterControls::FindEditKeyPress(const QKeyEvent &key)
 void FilterControls::SearchTimerTimer()
 {
     SearchTimer.stop();
-    if (m_panel.FindEdit->currentText() == m_searchText)
+    if (m_panel.FindEdit->currentText() != m_searchText)
+        return;
+    if (!m_searchRefresh) {
         refresh();
+        return;
+    }
+    m_choices.findText = m_searchText;
+    m_searchRefresh();
 }
 
 void FilterControls::openMenu(QToolButton *button, QMenu *menu)

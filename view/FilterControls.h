@@ -58,6 +58,8 @@ public:
     // The "Drink soon" group of the Filters menu: its items carry drinkMode.
     void addDrinkSoonGroup(QActionGroup *group);
     void UpdateFieldButtons();
+    // What the search pause runs instead of `refresh` (a refill that does not hold the window).
+    void setSearchRefresh(std::function<void()> refresh) { m_searchRefresh = std::move(refresh); }
 
     // The find-box text last seen by the change handler.
     const QString &SearchText() const { return m_searchText; }
@@ -84,5 +86,6 @@ private:
     FilterPanel m_panel;
     ViewChoices &m_choices;
     std::function<void()> m_refresh;
+    std::function<void()> m_searchRefresh;
     QString m_searchText;
 };
