@@ -39,9 +39,10 @@ void fill(TestCatalogue &c)
         R"(INSERT INTO whisky ("wid", "name", "distillery", "nose") VALUES (?, ?, ?, ?))"));
     for (int w = 1; w <= Records; ++w) {
         s.MainQuery.setParam(0, w);
-        s.MainQuery.setParam(1, QStringLiteral("Whisky %1 %2")
-                                    .arg(w, 3, 10, QLatin1Char('0'))
-                                    .arg(w % 2 ? QStringLiteral("Alpha") : QStringLiteral("Bravo")));
+        s.MainQuery.setParam(1,
+                             QStringLiteral("Whisky %1 %2")
+                                 .arg(w, 3, 10, QLatin1Char('0'))
+                                 .arg(w % 2 ? QStringLiteral("Alpha") : QStringLiteral("Bravo")));
         s.MainQuery.setParam(2, w % 7 == 0 ? QVariant() : QVariant(100 + w % 3));
         s.MainQuery.setParam(3, QStringLiteral("Peat and smoke %1").arg(w));
         s.MainQuery.execute();
@@ -219,8 +220,7 @@ void TestAsyncOpen::rowsStayUntilOpened_data()
     QTest::addColumn<ViewChoices>("choices");
     QTest::addColumn<int>("selWID");
     QTest::newRow("search") << searchFor(QStringLiteral("Alpha")) << 297;
-    QTest::newRow("search, grouped")
-        << searchFor(QStringLiteral("Alpha"), DistilleryField) << -1;
+    QTest::newRow("search, grouped") << searchFor(QStringLiteral("Alpha"), DistilleryField) << -1;
     QTest::newRow("everything") << searchFor(QString()) << 2;
 }
 
