@@ -110,6 +110,20 @@ void Connection::cancelOperation() noexcept
     }
 }
 
+void Connection::dropPendingCancel() noexcept
+{
+    if (!m_attachment)
+        return;
+    try {
+        engine::Status status;
+        // Disabling cancels clears one pending; enabling them again is where they were.
+        m_attachment->cancelOperation(status.get(), fb_cancel_disable);
+        m_attachment->cancelOperation(status.get(), fb_cancel_enable);
+    } catch (const FbException &) {
+        // The connection is gone: no call to stop either.
+    }
+}
+
 void Connection::disconnect() noexcept
 {
     if (!m_attachment)

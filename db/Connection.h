@@ -47,6 +47,9 @@ public:
     // stops at the engine's next check and fails as ErrorKind::Cancelled. A cancel sent while no
     // call runs, or just before one begins, is lost. Never throws.
     void cancelOperation() noexcept;
+    // Drops a cancel that reached the engine too late to stop the call it was meant for. Only
+    // while no call runs on the connection. Never throws.
+    void dropPendingCancel() noexcept;
     // Frees the prepared statements of every transaction's queries that have no cursor open; they
     // are prepared again on their next use.
     void releaseIdleStatements() noexcept;

@@ -192,13 +192,19 @@ void Query::cancelOpening() noexcept
     std::unique_lock lock(m_opener->mutex);
     // A cancel that reaches the engine just before the thread's call begins is lost with that
     // call's start: sent again until the thread is out.
+    bool sent = false;
     while (!m_opener->finished) {
         lock.unlock();
         m_transaction.connection().cancelOperation();
+        sent = true;
         lock.lock();
         m_opener->done.wait_for(lock, std::chrono::milliseconds(20),
                                 [this] { return m_opener->finished; });
     }
+    // A cancel that arrives as the call ends may stay pending and stop the next call on the
+    // connection, which could be a user's save: nothing runs now, so it is dropped.
+    if (sent)
+        m_transaction.connection().dropPendingCancel();
 }
 
 void Query::waitOpened()
