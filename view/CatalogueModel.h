@@ -117,10 +117,12 @@ public:
     bool isHeightExact(const QModelIndex &index) const;
     void setHeightEstimates(int recordHeight, int groupHeight);
     // Measures the rows first..last of parent that are not exact; one dataChanged for the rows
-    // whose height changed. Returns how many were measured. With `changed` given, no signal is
-    // sent: the rows whose height changed are widened into it (first > last when empty) and the
-    // caller announces them later with heightsChanged(), which lets a long pass notify views
-    // seldom (each notice costs a view time in proportion to all its rows).
+    // whose height changed, a row measured for the first time always among them (a view may hold
+    // an estimate given out before the last setHeightEstimates()). Returns how many were measured.
+    // With `changed` given, no signal is sent: the rows whose height changed are widened into it
+    // (first > last when empty) and the caller announces them later with heightsChanged(), which
+    // lets a long pass notify views seldom (each notice costs a view time in proportion to all its
+    // rows).
     struct RowRange {
         int first = 0;
         int last = -1;
