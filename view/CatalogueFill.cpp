@@ -3,8 +3,6 @@
 #include "DbError.h"
 #include "Query.h"
 
-#include <algorithm>
-
 namespace {
 
 int column(const db::Query &query, const char *name)
@@ -63,46 +61,13 @@ CatalogueColumns CatalogueColumns::ofGroups(const db::Query &q)
     return c;
 }
 
-namespace {
-
-std::size_t textHash(QStringView text)
-{
-    // FNV-1a over the UTF-16 units.
-    std::size_t h = 2166136261u;
-    for (const QChar c : text)
-        h = (h ^ c.unicode()) * 16777619u;
-    return h;
-}
-
-} // namespace
-
 QString TextPool::shared(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    if (m_used * 2 >= m_slots.size()) {
-        std::vector<QString> old(std::max<std::size_t>(64, m_slots.size() * 2));
-        old.swap(m_slots);
-        for (QString &kept : old) {
-            if (kept.isNull())
-                continue;
-            std::size_t i = textHash(kept) & (m_slots.size() - 1);
-            while (!m_slots[i].isNull())
-                i = (i + 1) & (m_slots.size() - 1);
-            m_slots[i] = std::move(kept);
-        }
-    }
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = textHash(text) & mask;; i = (i + 1) & mask) {
-        QString &slot = m_slots[i];
-        if (slot.isNull()) {
-            slot = text;
-            ++m_used;
-            return text;
-        }
-        if (slot == text)
-            return slot;
-    }
+    if (const auto *kept = m_texts.find(text))
+        return kept->key;
+    return m_texts.insert(text).key;
 }
 
 namespace {

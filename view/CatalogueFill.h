@@ -1,11 +1,9 @@
 #pragma once
 
 #include "CatalogueNode.h"
+#include "TextTable.h"
 
 #include <QString>
-
-#include <cstddef>
-#include <vector>
 
 namespace db {
 class Query;
@@ -29,15 +27,12 @@ struct CatalogueColumns {
 };
 
 // Shares equal lookup texts between nodes: a catalogue repeats a few hundred values many times.
-// Asked seven times for every record of a refill, so it is an open-addressed table with a cheap
-// hash of its own (Qt's string hash is made to resist crafted keys, at several times the cost).
 class TextPool {
 public:
     QString shared(const QString &text);
 
 private:
-    std::vector<QString> m_slots; // a power of two; empty slots hold null strings
-    std::size_t m_used = 0;
+    TextTable<> m_texts;
 };
 
 // Fills a record node from the current row (a NULL column reads as 0, false or empty).

@@ -1,5 +1,7 @@
 #include "RowWrap.h"
 
+#include "TextTable.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
@@ -45,21 +47,20 @@ public:
 
     int width(QStringView piece)
     {
-        const QString key = QString::fromRawData(piece.data(), piece.size());
-        const auto found = m_widths.constFind(key);
-        if (found != m_widths.constEnd())
-            return found.value();
+        if (const auto *found = m_widths.find(piece))
+            return found->value;
         if (m_widths.size() >= RememberedPieces)
             m_widths.clear();
+        QString key = piece.toString();
         const int w =
             std::min(WidestPiece, int(std::lround(m_metrics.horizontalAdvance(key) * Quarters)));
-        m_widths.insert(piece.toString(), w);
+        m_widths.insert(std::move(key), w);
         return w;
     }
 
 private:
     QFontMetricsF m_metrics;
-    QHash<QString, int> m_widths;
+    TextTable<int> m_widths;
 };
 
 // The GUI thread's tables (rows are measured and drawn there only), one per font.
