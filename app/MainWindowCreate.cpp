@@ -198,8 +198,13 @@ QWidget *TWhiskyMain::CreateFilterPanel()
 // Rows are drawn as cards once the metrics they are laid out with are known.
 void TWhiskyMain::UseRowDrawing()
 {
-    m_pictures = std::make_unique<PictureCache>(
-        [this](qint32 id) { return db::LoadPicture(m_session, id); });
+    m_pictures = std::make_unique<PictureCache>([this](qint32 id) {
+        // While a search's statement is with the engine, a read would wait for it; the rows shown
+        // go with its first row, and those that stay ask again.
+        if (m_model->isOpening())
+            throw db::DbError(QStringLiteral("The catalogue is busy with a search"));
+        return db::LoadPicture(m_session, id);
+    });
     m_delegate = new RowDelegate(m_metrics, m_pictures.get(), this);
     WhiskyTreeView->setItemDelegate(m_delegate);
     WhiskyTreeView->setRowMeasure(m_delegate->rowMeasure());

@@ -521,7 +521,8 @@ bool settle(TWhiskyMain &w)
     QElapsedTimer t;
     t.start();
     const FilterControls *controls = w.findChild<FilterControls *>();
-    while (w.model()->isLoading() || (controls && controls->SearchTimer.isActive())) {
+    while (w.model()->isOpening() || w.model()->isLoading() ||
+           (controls && controls->SearchTimer.isActive())) {
         if (t.elapsed() > 120000)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -610,6 +611,33 @@ void measureGroupedSearchWait(TWhiskyMain &w, FirstPaint &paint, QLineEdit *edit
             waits.cpu.insert(waits.cpu.end(), seen.cpu.begin(), seen.cpu.end());
             settle(w);
         }
+    }
+    // A key while the engine still groups the last search: how long the key is handled, the
+    // engine's work cancelled and its thread back included.
+    std::vector<double> keys;
+    for (int r = 0; r < runs; ++r) {
+        QTest::keyClick(edit, Qt::Key_G, Qt::NoModifier, 0);
+        QElapsedTimer t;
+        t.start();
+        // The search pause runs out, and its refill hands the statement to the engine.
+        while (!w.model()->isOpening() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (w.model()->isOpening()) {
+            t.start();
+            QTest::keyClick(edit, Qt::Key_Backspace, Qt::NoModifier, 0);
+            keys.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        settle(w);
+    }
+    if (!keys.empty()) {
+        std::sort(keys.begin(), keys.end());
+        const QString what =
+            QStringLiteral("keystroke %1 grouped: a key while the engine groups, handled (%2 "
+                           "keys), %3, wall")
+                .arg(records)
+                .arg(keys.size());
+        bench::report(what.arg(u"median"), median(keys), "ms");
+        bench::report(what.arg(u"worst"), keys.back(), "ms");
     }
     for (auto &[kind, times] : {std::pair{u"wall", &waits.wall}, std::pair{u"cpu", &waits.cpu}}) {
         if (times->empty())

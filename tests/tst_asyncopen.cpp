@@ -1,5 +1,7 @@
+#include "FirebirdServer.h"
 #include "TestCatalogue.h"
 
+#include "Catalogue.h"
 #include "CatalogueModel.h"
 #include "DbError.h"
 #include "ErrorKind.h"
@@ -110,6 +112,7 @@ private slots:
     void transactionEndedUnderOpen();
     void realFailureIsReported_data();
     void realFailureIsReported();
+    void onAServer();
 
 private:
     std::unique_ptr<TestCatalogue> m_catalogue;
@@ -416,6 +419,45 @@ void TestAsyncOpen::realFailureIsReported()
     QVERIFY(!m.isLoading());
     QCOMPARE(picture(m), left);
     QVERIFY(!s.ReadTransaction.isActive());
+}
+
+// Through the client library to a server: the engine's work is cancelled over the wire, and a
+// background refill shows its rows.
+void TestAsyncOpen::onAServer()
+{
+    FirebirdServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    db::CatalogueSession s;
+    QString failure;
+    QCOMPARE(db::CreateOrOpenCatalogue(
+                 s, server.databasePath(QStringLiteral("async.wdb")), TestCatalogue::Version,
+                 server.user(), [](const QString &m) { qWarning("%s", qPrintable(m)); }, &failure),
+             0);
+    for (int w = 1; w <= 3; ++w) {
+        s.MainQuery.setSql(
+            QStringLiteral(R"(INSERT INTO whisky ("wid", "name") VALUES (%1, 'Glen %1'))").arg(w));
+        s.MainQuery.execute();
+    }
+    s.MainTransaction.commit();
+
+    db::Query endless(s.ReadTransaction);
+    endless.setSql(EndlessSql);
+    endless.openInBackground([] {});
+    QElapsedTimer clock;
+    clock.start();
+    endless.close();
+    QVERIFY2(clock.elapsed() < CancelledWithinMs, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(s.ReadTransaction.isActive());
+
+    CatalogueModel m(s);
+    QSignalSpy shown(&m, &CatalogueModel::refillShown);
+    QSignalSpy failed(&m, &CatalogueModel::loadFailed);
+    m.setViewChoices(searchFor(QStringLiteral("Glen 2")));
+    m.refillInBackground();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, WaitMs);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(picture(m), (QStringList{QStringLiteral("Glen 2"), QStringLiteral("VisCount 1")}));
+    s.CatalogueDb.disconnect();
 }
 
 QTEST_MAIN(TestAsyncOpen)

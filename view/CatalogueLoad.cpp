@@ -9,6 +9,16 @@
 
 #include <algorithm>
 
+namespace {
+
+QString cutShort()
+{
+    return QStringLiteral("Reading the list was cut short: another read on the catalogue failed. "
+                          "Refresh to see every row.");
+}
+
+} // namespace
+
 void CatalogueModel::startLoad(const QString &sql, CatalogueNode &parent, int groupSelector,
                                bool refill)
 {
@@ -69,8 +79,7 @@ void CatalogueModel::takeOpened(quint64 serial)
     // catalogue closing) and took it along.
     if (!m_list.isOpening()) {
         if (m_session.CatalogueDb.isConnected())
-            emit loadFailed(QStringLiteral("Reading the list was cut short: another read on the "
-                                           "catalogue failed. Refresh to see every row."));
+            emit loadFailed(cutShort());
         return;
     }
     try {
@@ -110,8 +119,7 @@ void CatalogueModel::readRows(std::vector<std::unique_ptr<CatalogueNode>> &into,
     if (!m_list.isOpen()) {
         endLoad();
         if (m_notesAttachment && m_session.CatalogueDb.attachment() == m_notesAttachment)
-            throw db::DbError(QStringLiteral("Reading the list was cut short: another read on "
-                                             "the catalogue failed. Refresh to see every row."));
+            throw db::DbError(cutShort());
         return;
     }
     QElapsedTimer clock;
