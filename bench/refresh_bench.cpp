@@ -670,6 +670,16 @@ void measureKeystroke(const QString &folder, int records, int runs)
         std::printf("keystroke %d: no find box controls\n", records);
         return;
     }
+    // The last window of this run kept its choices in the settings file: typing is measured on
+    // the ungrouped list whatever they were (the grouped part below leaves the tree grouped).
+    if (w.viewChoices().GroupField >= 0) {
+        w.viewChoices().GroupField = -1;
+        w.RefreshCatalogue();
+        if (!settle(w)) {
+            std::printf("keystroke %d: window not ready\n", records);
+            return;
+        }
+    }
     FirstPaint paint(w.tree()->viewport(), w.model(), controls->SearchTimer);
     QLineEdit *edit = w.FindEdit->lineEdit();
     edit->setFocus();
