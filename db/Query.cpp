@@ -207,6 +207,14 @@ void Query::cancelOpening() noexcept
         m_transaction.connection().dropPendingCancel();
 }
 
+bool Query::hasOpened() const
+{
+    if (!m_opener)
+        return false;
+    const std::lock_guard lock(m_opener->mutex);
+    return m_opener->finished;
+}
+
 void Query::waitOpened()
 {
     if (!m_opener)

@@ -62,6 +62,8 @@ public:
     // waits for the thread. Throws DbError when preparing fails.
     void openInBackground(std::function<void()> opened);
     bool isOpening() const { return m_opener != nullptr; }
+    // The background open has ended: waitOpened() returns without waiting.
+    bool hasOpened() const;
     // Waits for the background open to end; then the query reads as after open(). Its failure is
     // thrown as open() throws it, except that a cancelled statement leaves the transaction
     // running (KindOf() tells Cancelled).

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -109,6 +110,8 @@ private slots:
     void cancelledRefillNeverShows_data();
     void cancelledRefillNeverShows();
     void closingDuringOpen();
+    void changedMeanwhileShows_data();
+    void changedMeanwhileShows();
     void transactionEndedUnderOpen();
     void realFailureIsReported_data();
     void realFailureIsReported();
@@ -458,6 +461,50 @@ void TestAsyncOpen::onAServer()
     QCOMPARE(failed.count(), 0);
     QCOMPARE(picture(m), (QStringList{QStringLiteral("Glen 2"), QStringLiteral("VisCount 1")}));
     s.CatalogueDb.disconnect();
+}
+
+void TestAsyncOpen::changedMeanwhileShows_data()
+{
+    QTest::addColumn<ViewChoices>("choices");
+    QTest::addColumn<bool>("quickEdit"); // else the record is read again and placed
+    QTest::newRow("grouped, placed") << searchFor(QString(), DistilleryField) << false;
+    QTest::newRow("grouped, quick edit") << searchFor(QString(), DistilleryField) << true;
+    QTest::newRow("search, placed") << searchFor(QStringLiteral("Alpha")) << false;
+}
+
+// A record changed while the statement of a background refill had already read its rows: the
+// refill shows what a refill made after the change shows, not the rows from before it.
+void TestAsyncOpen::changedMeanwhileShows()
+{
+    QFETCH(ViewChoices, choices);
+    QFETCH(bool, quickEdit);
+    TestCatalogue &c = *m_catalogue;
+    CatalogueModel m(c.session());
+    m.setViewChoices(choices);
+    m.RefreshCatalogue();
+    m.finishLoading();
+    const auto restore = qScopeGuard([&c] {
+        c.exec(QStringLiteral(
+            R"(UPDATE whisky SET "distillery" = NULL, "name" = 'Whisky 007 Alpha', "bookmark" = 0 WHERE "wid" = 7)"));
+    });
+    m.refillInBackground();
+    QElapsedTimer clock;
+    clock.start();
+    while (!m.hasOpened() && clock.elapsed() < WaitMs)
+        QThread::yieldCurrentThread();
+    QVERIFY(m.hasOpened());
+    if (quickEdit) {
+        c.exec(QStringLiteral(R"(UPDATE whisky SET "bookmark" = 1 WHERE "wid" = 7)"));
+        c.exec(QStringLiteral(R"(UPDATE whisky SET "distillery" = 101 WHERE "wid" = 7)"));
+        m.changeNodeData(m.index(0, 0), [](CatalogueNodeData &) {});
+    } else {
+        c.exec(QStringLiteral(
+            R"(UPDATE whisky SET "distillery" = 101, "name" = 'Whisky 007 Bravo' WHERE "wid" = 7)"));
+        m.refreshRecord(7);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m.isOpening() && !m.isLoading(), WaitMs);
+    m.finishLoading();
+    QCOMPARE(picture(m), refilledNow(c, choices));
 }
 
 QTEST_MAIN(TestAsyncOpen)

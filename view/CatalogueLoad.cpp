@@ -70,11 +70,27 @@ void CatalogueModel::refillInBackground()
     m_opening.active = true;
 }
 
+void CatalogueModel::changingInPlace()
+{
+    if (m_opening.active)
+        m_opening.stale = true;
+}
+
 void CatalogueModel::takeOpened(quint64 serial)
 {
     if (!m_opening.active || serial != m_openings)
         return;
     Opening opening = std::exchange(m_opening, Opening());
+    // Its rows were sorted and counted before the change the tree shows now.
+    if (opening.stale) {
+        m_list.close();
+        try {
+            refillInBackground();
+        } catch (const db::DbError &e) {
+            emit loadFailed(e.message());
+        }
+        return;
+    }
     // The read transaction ended under the statement (a failing read elsewhere, or the
     // catalogue closing) and took it along.
     if (!m_list.isOpening()) {

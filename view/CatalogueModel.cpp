@@ -155,6 +155,7 @@ void CatalogueModel::changeNodeData(const QModelIndex &index,
     CatalogueNode *node = nodeOf(index);
     if (!node)
         return;
+    changingInPlace();
     change(node->data);
     node->shape = {};
     emit dataChanged(index, index, {Qt::DisplayRole, NodeDataRole});

@@ -63,6 +63,8 @@ public:
     void refillInBackground();
     // A background refill whose statement is still running.
     bool isOpening() const { return m_opening.active; }
+    // Its statement has its first row; the rows join from the event loop.
+    bool hasOpened() const { return m_opening.active && m_list.hasOpened(); }
     // Loads all the records of a group node before it returns (commits MainTransaction first).
     // Nothing when already loaded. Throws db::DbError; the records read until the failure stay.
     void WhiskyTreeInitChildren(const QModelIndex &group);
@@ -186,6 +188,8 @@ private:
     // A background refill until its statement has its first row.
     struct Opening {
         bool active = false;
+        // A record changed in place meanwhile: the statement may have read it before.
+        bool stale = false;
         ViewChoices choices;
         db::BottleStates bottles;
     };
@@ -202,6 +206,8 @@ private:
     void showRefill(const ViewChoices &choices, const std::function<void()> &open);
     // A background refill's statement is done: its rows replace the tree.
     void takeOpened(quint64 serial);
+    // A record changes in place: a background refill under way reads again when done.
+    void changingInPlace();
     // Reads up to `rows` rows or `budgetMs` of them; ends the load at the last row.
     void readRows(std::vector<std::unique_ptr<CatalogueNode>> &into, int rows, qint64 budgetMs);
     // Reads a slice of rows; they join the tree once enough have come (at once with showNow) or

@@ -134,6 +134,7 @@ bool CatalogueModel::refreshRecord(qint32 wid)
     // their order.
     if (sortField == BfybField || sortField == PricePerLiterField)
         return false;
+    changingInPlace();
     finishLoading();
     m_session.MainTransaction.commit();
 
@@ -289,6 +290,7 @@ int CatalogueModel::sortedRow(const CatalogueNode &node) const
 
 void CatalogueModel::removeRecord(qint32 wid)
 {
+    changingInPlace();
     finishLoading();
     CatalogueNode *old = findRecord(wid);
     if (!old)
