@@ -126,12 +126,8 @@ void FilterControls::SearchTimerTimer()
     SearchTimer.stop();
     if (m_panel.FindEdit->currentText() != m_searchText)
         return;
-    if (!m_searchRefresh) {
-        refresh();
-        return;
-    }
     m_choices.findText = m_searchText;
-    m_searchRefresh();
+    (m_searchRefresh ? m_searchRefresh : m_refresh)();
 }
 
 void FilterControls::openMenu(QToolButton *button, QMenu *menu)
